@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace Platform::Async {
+
+// A single-threaded work queue: the UI thread of the process. Tests pump it with RunUntilIdle / RunUntil;
+// a window backend pumps it from its own event loop with RunPending and a wake-up handler.
+class Dispatcher {
+public:
+    Dispatcher() = default;
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    // The process's UI dispatcher. Its thread is the first thread that asks for it, until a Run call or
+    // BindToCurrentThread moves it.
+    static Dispatcher& UI();
+
+    // The dispatcher whose thread the caller is on, or null on any other thread.
+    static Dispatcher* Current();
+
+    void BindToCurrentThread();
+    bool HasThreadAccess() const;
+
+    // Queues work from any thread.
+    void Post(std::function<void()> work);
+
+    // Runs queued work until the queue is empty and no awaiting coroutine of this dispatcher is still
+    // waiting for its operation; false if that did not happen within the time-out.
+    bool RunUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // Runs queued work, waiting for more, until done() holds; false on time-out.
+    bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+
+    // Runs the work queued right now and returns how much ran.
+    std::size_t RunPending();
+
+    // Called on the posting thread after each Post, so that another event loop can wake up and pump.
+    void SetWakeUpHandler(std::function<void()> handler);
+
+    // Awaits that will resume on this dispatcher; kept by the task awaiters.
+    void AddPendingAwait() { ++_pendingAwaits; }
+    void RemovePendingAwait();
+
+private:
+    bool RunOne();
+
+    mutable std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<std::function<void()>> _queue;
+    std::function<void()> _wakeUp;
+    std::atomic<std::thread::id> _owner{};
+    std::atomic<std::size_t> _pendingAwaits{0};
+};
+
+}  // namespace Platform::Async
