@@ -1,0 +1,180 @@
+#include "app/common/Configuration.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "platform/core/Exceptions.h"
+
+namespace Quillora::Common {
+
+namespace {
+
+struct Key {
+    const char* name;  // in the config file and on the command line; the environment has QUILLORA_ + upper case
+    std::string Configuration::*text;
+};
+
+const Key kKeys[] = {
+    {"service-host", &Configuration::ServiceHost},
+    {"tracker", &Configuration::Tracker},
+    {"application-id", &Configuration::ApplicationId},
+    {"ad-unit-id", &Configuration::AdUnitId},
+    {"interstitial-ad-unit-id", &Configuration::InterstitialAdUnitId},
+    {"ca-file", &Configuration::CaFile},
+    {"connect-to", nullptr},
+};
+
+std::string EnvironmentName(const std::string& key) {
+    std::string name = "QUILLORA_";
+    for (char c : key) name += c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+bool IsKnown(const std::string& key) {
+    for (const auto& k : kKeys) {
+        if (key == k.name) return true;
+    }
+    return false;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> SplitList(const std::string& text) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        auto item = Trim(text.substr(start, end - start));
+        if (!item.empty()) items.push_back(item);
+        start = end + 1;
+    }
+    return items;
+}
+
+std::map<std::string, std::string> ReadFile(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    if (!in) return values;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        line = Trim(line);
+        if (line.empty() || line[0] == '#') continue;
+        const auto eq = line.find('=');
+        const auto key = eq == std::string::npos ? std::string{} : Trim(line.substr(0, eq));
+        if (!IsKnown(key)) {
+            throw Platform::FormatException(path + ":" + std::to_string(number) + ": not a known \"key = value\" line: " + line);
+        }
+        values[key] = Trim(line.substr(eq + 1));
+    }
+    return values;
+}
+
+std::string ConfigFilePath() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/quillora/quillora.conf";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config/quillora/quillora.conf";
+    return {};
+}
+
+std::mutex g_mutex;
+Configuration g_current;
+
+}  // namespace
+
+bool Configuration::IsValidHost(const std::string& host) {
+    // A DNS name or IPv4 address with an optional port: nothing that could add a user, a path or a query
+    // to the addresses built from it.
+    if (host.empty() || host.size() > 253 + 6) return false;
+    auto colon = host.rfind(':');
+    std::string name = host.substr(0, colon);
+    if (colon != std::string::npos) {
+        auto port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5) return false;
+        for (char c : port) {
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        }
+        if (std::stoi(port) == 0 || std::stoi(port) > 65535) return false;
+    }
+    if (name.empty() || name.front() == '.' || name.back() == '.' || name.front() == '-') return false;
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+    }
+    return name.find("..") == std::string::npos;
+}
+
+Configuration Configuration::FromSources(const std::map<std::string, std::string>& file,
+                                         const std::map<std::string, std::string>& environment,
+                                         const std::map<std::string, std::string>& commandLine) {
+    Configuration config;
+    for (const auto& key : kKeys) {
+        const std::string* value = nullptr;
+        for (const auto* source : {&commandLine, &environment, &file}) {
+            if (auto it = source->find(key.name); it != source->end()) {
+                value = &it->second;
+                break;
+            }
+        }
+        if (!value) continue;
+        if (key.text) {
+            config.*key.text = *value;
+        } else {
+            config.ConnectTo = SplitList(*value);
+        }
+    }
+    if (!config.ServiceHost.empty() && !IsValidHost(config.ServiceHost)) {
+        throw Platform::ArgumentException("The service host \"" + config.ServiceHost +
+                                              "\" is not a host name or address with an optional port.",
+                                          "service-host");
+    }
+    return config;
+}
+
+Configuration Configuration::Load(int argc, const char* const* argv, std::vector<std::string>* rest) {
+    std::map<std::string, std::string> commandLine;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.rfind("--", 0) == 0) {
+            auto eq = arg.find('=');
+            auto key = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            if (IsKnown(key)) {
+                if (eq != std::string::npos) {
+                    commandLine[key] = arg.substr(eq + 1);
+                } else if (i + 1 < argc) {
+                    commandLine[key] = argv[++i];
+                } else {
+                    throw Platform::ArgumentException("The option --" + key + " needs a value.", key);
+                }
+                continue;
+            }
+        }
+        if (!rest) throw Platform::ArgumentException("Unknown option: " + arg, "argv");
+        rest->push_back(arg);
+    }
+    std::map<std::string, std::string> environment;
+    for (const auto& key : kKeys) {
+        if (const char* value = std::getenv(EnvironmentName(key.name).c_str())) environment[key.name] = value;
+    }
+    auto path = ConfigFilePath();
+    return FromSources(path.empty() ? std::map<std::string, std::string>{} : ReadFile(path), environment, commandLine);
+}
+
+const Configuration& Configuration::Current() {
+    std::lock_guard lock(g_mutex);
+    return g_current;
+}
+
+void Configuration::SetCurrent(Configuration configuration) {
+    std::lock_guard lock(g_mutex);
+    g_current = std::move(configuration);
+}
+
+}  // namespace Quillora::Common

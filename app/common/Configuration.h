@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Quillora::Common {
+
+// The values that are compiled in with run-time overrides: the command line wins over the environment,
+// which wins over the config file ($XDG_CONFIG_HOME/quillora/quillora.conf, "key = value" lines).
+struct Configuration {
+    std::string ServiceHost;  // host[:port]; no public default
+    std::string Tracker;
+    std::string ApplicationId;
+    std::string AdUnitId;
+    std::string InterstitialAdUnitId;
+    // For tests and unusual networks: handed to the HTTP facility.
+    std::string CaFile;
+    std::vector<std::string> ConnectTo;
+
+    // Reads the three sources; an unknown option, a malformed line or an invalid host is an error that names
+    // the offending text. Returns the unparsed command-line arguments in `rest` when given.
+    static Configuration Load(int argc, const char* const* argv, std::vector<std::string>* rest = nullptr);
+    static Configuration FromSources(const std::map<std::string, std::string>& file,
+                                     const std::map<std::string, std::string>& environment,
+                                     const std::map<std::string, std::string>& commandLine);
+
+    static const Configuration& Current();
+    // Installs the configuration for the process and passes the network settings on to the HTTP facility.
+    static void SetCurrent(Configuration configuration);
+
+    static bool IsValidHost(const std::string& host);
+};
+
+}  // namespace Quillora::Common

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/common/Configuration.h"
+#include "app/common/Constants.h"
+#include "platform/core/Exceptions.h"
+
+using namespace Quillora::Common;
+
+namespace {
+
+TEST(Constants, UserAgentTableHasItsForm) {
+    const auto& table = Constants::UserAgents();
+    ASSERT_EQ(table.size(), 87u);
+    EXPECT_STREQ(table[0], "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13B143 ");
+    EXPECT_STREQ(table[40], "Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) AppleWebKit/528.18 (KHTML, like Gecko) Mobile/7A341 ");
+    EXPECT_STREQ(table[50], "Mozilla/5.0 (iPhone; CPU iPhone OS 11_2_1 like Mac OS X) AppleWebKit/604.1.34 (KHTML, like Gecko) GSA/41.0.178428663 Mobile/15C153");
+    EXPECT_STREQ(table[63], "Mozilla/5.0 (iPhone; CPU OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13F69 ");
+    EXPECT_STREQ(table[86], "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Mobile/1A543");
+
+    std::set<std::string> distinct;
+    int trailingSpace = 0;
+    for (const char* entry : table) {
+        const std::string text = entry;
+        distinct.insert(text);
+        trailingSpace += text.back() == ' ';
+        EXPECT_GE(text.size(), 96u) << text;
+        EXPECT_LE(text.size(), 130u) << text;
+        EXPECT_EQ(text.rfind("Mozilla/5.0 (iPhone; ", 0), 0u) << text;
+        EXPECT_NE(text.find(" like Mac OS X"), std::string::npos) << text;
+        EXPECT_NE(text.find(") AppleWebKit/"), std::string::npos) << text;
+        EXPECT_NE(text.find(" (KHTML, like Gecko) "), std::string::npos) << text;
+        EXPECT_NE(text.find("Mobile/"), std::string::npos) << text;
+    }
+    EXPECT_EQ(distinct.size(), 85u);
+    EXPECT_EQ(trailingSpace, 68);
+}
+
+TEST(Constants, UserAgentIsAnEntryOfTheTable) {
+    const auto& table = Constants::UserAgents();
+    std::set<std::string> entries(table.begin(), table.end());
+    std::set<std::string> drawn;
+    for (int i = 0; i < 200; ++i) {
+        auto agent = Constants::UserAgent();
+        EXPECT_TRUE(entries.count(agent)) << agent;
+        drawn.insert(agent);
+    }
+    EXPECT_GT(drawn.size(), 20u) << "each call draws afresh";
+}
+
+TEST(Configuration, CommandLineBeatsEnvironmentBeatsFile) {
+    auto config = Configuration::FromSources(
+        {{"service-host", "file.example"}, {"tracker", "UA-file"}, {"ad-unit-id", "file-unit"}},
+        {{"service-host", "env.example"}, {"tracker", "UA-env"}},
+        {{"service-host", "cli.example:8443"}, {"connect-to", "a:443:127.0.0.1:1, b:80:127.0.0.1:2"}});
+    EXPECT_EQ(config.ServiceHost, "cli.example:8443");
+    EXPECT_EQ(config.Tracker, "UA-env");
+    EXPECT_EQ(config.AdUnitId, "file-unit");
+    EXPECT_EQ(config.ConnectTo, (std::vector<std::string>{"a:443:127.0.0.1:1", "b:80:127.0.0.1:2"}));
+
+    Configuration::SetCurrent(config);
+    EXPECT_EQ(Constants::Base_API(), "https://cli.example:8443/");
+    Configuration::SetCurrent({});
+}
+
+class HostCheck : public ::testing::TestWithParam<std::pair<const char*, bool>> {};
+
+TEST_P(HostCheck, AcceptsOnlyHostAndPort) {
+    EXPECT_EQ(Configuration::IsValidHost(GetParam().first), GetParam().second) << GetParam().first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostCheck, ::testing::Values(
+    std::pair{"quillora.test", true}, std::pair{"127.0.0.1:8443", true}, std::pair{"a-b.example.com", true},
+    std::pair{"", false}, std::pair{"evil.com/path", false}, std::pair{"user@evil.com", false},
+    std::pair{"host:0", false}, std::pair{"host:70000", false}, std::pair{"host:", false},
+    std::pair{"host?x", false}, std::pair{"a..b", false}, std::pair{".lead", false}));
+
+TEST(Configuration, RejectsBadInputWithAClearError) {
+    EXPECT_THROW(Configuration::FromSources({}, {}, {{"service-host", "evil.com/x"}}), Platform::ArgumentException);
+    const char* argv[] = {"quillora", "--service-host"};
+    EXPECT_THROW(Configuration::Load(2, argv), Platform::ArgumentException);
+    const char* unknown[] = {"quillora", "--bogus=1"};
+    EXPECT_THROW(Configuration::Load(2, unknown), Platform::ArgumentException);
+    std::vector<std::string> rest;
+    const char* mixed[] = {"quillora", "--service-host=h.test", "--demo"};
+    EXPECT_EQ(Configuration::Load(3, mixed, &rest).ServiceHost, "h.test");
+    EXPECT_EQ(rest, std::vector<std::string>{"--demo"});
+}
+
+}  // namespace
