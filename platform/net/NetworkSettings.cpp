@@ -1,0 +1,92 @@
+#include "platform/net/NetworkSettings.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string_view>
+
+namespace Platform::Net {
+
+namespace {
+
+struct Settings {
+    std::mutex mutex;
+    bool caFileSet = false;
+    std::optional<std::string> caFile;
+    bool connectToSet = false;
+    std::vector<std::string> connectTo;
+};
+
+Settings& State() {
+    static Settings settings;
+    return settings;
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+    std::vector<std::string> items;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        auto item = text.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty()) items.emplace_back(item);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return items;
+}
+
+const std::optional<std::string>& EnvironmentCaFile() {
+    static const std::optional<std::string> value = [] () -> std::optional<std::string> {
+        const char* text = std::getenv("QUILLORA_CA_FILE");
+        if (!text || !*text) return std::nullopt;
+        return std::string(text);
+    }();
+    return value;
+}
+
+const std::vector<std::string>& EnvironmentConnectTo() {
+    static const std::vector<std::string> value = [] {
+        const char* text = std::getenv("QUILLORA_CONNECT_TO");
+        return text ? SplitList(text) : std::vector<std::string>();
+    }();
+    return value;
+}
+
+}  // namespace
+
+std::optional<std::string> NetworkSettings::CaFile() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.caFileSet ? state.caFile : EnvironmentCaFile();
+}
+
+void NetworkSettings::CaFile(std::optional<std::string> path) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.caFileSet = true;
+    state.caFile = std::move(path);
+}
+
+std::vector<std::string> NetworkSettings::ConnectTo() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.connectToSet ? state.connectTo : EnvironmentConnectTo();
+}
+
+void NetworkSettings::ConnectTo(std::vector<std::string> entries) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.connectToSet = true;
+    state.connectTo = std::move(entries);
+}
+
+void NetworkSettings::Reset() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.caFileSet = false;
+    state.caFile.reset();
+    state.connectToSet = false;
+    state.connectTo.clear();
+}
+
+}  // namespace Platform::Net

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Platform::Net {
+
+// One HTTP exchange as the transfer thread sees it: no client semantics, just what goes on the wire.
+struct TransferRequest {
+    std::string Method = "GET";
+    std::string Url;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::optional<std::string> Body;      // sent when present, even empty
+    std::chrono::milliseconds Timeout{0};  // the whole exchange; zero means none
+};
+
+enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
+
+struct TransferResult {
+    TransferOutcome Outcome = TransferOutcome::Failed;
+    std::string ErrorMessage;  // libcurl's words when the exchange failed
+    int StatusCode = 0;
+    std::string ReasonPhrase;  // as the status line gave it; empty over HTTP/2
+    std::vector<std::pair<std::string, std::string>> Headers;  // of the final response, after redirects
+    std::string Body;
+};
+
+// Runs every transfer of the process on one thread over libcurl's multi interface, so many exchanges are
+// in flight at once and no caller ever blocks. Redirects are followed (up to 50); no cookies are kept; the
+// body is handed up as the server sent it (nothing asks for compression). TLS peer and host verification
+// stay on; NetworkSettings supplies the CA file and the connect-to map.
+class TransferEngine {
+public:
+    using TransferId = std::uint64_t;
+    using Callback = std::function<void(TransferResult)>;
+
+    static TransferEngine& Instance();
+
+    // onDone runs once, on the transfer thread, when the exchange ends; keep it short and never block in it.
+    // Transfers still running when the process exits are dropped without a call.
+    TransferId Start(TransferRequest request, Callback onDone);
+    // Ends the transfer with the Canceled outcome, unless it already ended.
+    void Cancel(TransferId id);
+
+    TransferEngine(const TransferEngine&) = delete;
+    TransferEngine& operator=(const TransferEngine&) = delete;
+    ~TransferEngine();
+
+private:
+    TransferEngine();
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace Platform::Net
