@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/Exceptions.h"
+#include "platform/net/NetworkSettings.h"
 
 namespace Quillora::Common {
 
@@ -175,6 +176,8 @@ const Configuration& Configuration::Current() {
 void Configuration::SetCurrent(Configuration configuration) {
     std::lock_guard lock(g_mutex);
     g_current = std::move(configuration);
+    if (!g_current.CaFile.empty()) Platform::Net::NetworkSettings::CaFile(g_current.CaFile);
+    if (!g_current.ConnectTo.empty()) Platform::Net::NetworkSettings::ConnectTo(g_current.ConnectTo);
 }
 
 }  // namespace Quillora::Common
