@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The few error kinds the platform raises, shaped after the platform's own exception types.
 // Messages that callers quote exactly are passed in as they stand.
@@ -53,6 +54,39 @@ public:
 class NotSupportedException : public Exception {
 public:
     using Exception::Exception;
+};
+
+class OverflowException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Using an object (a stream, for instance) after it was closed.
+class ObjectDisposedException : public InvalidOperationException {
+public:
+    explicit ObjectDisposedException(const std::string& message = "The object has been closed.")
+        : InvalidOperationException(message) {}
+};
+
+class IOException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+class FileNotFoundException : public IOException {
+public:
+    explicit FileNotFoundException(std::string fileName,
+                                   const std::string& message = "The system cannot find the file specified.")
+        : IOException(message), _fileName(std::move(fileName)) {}
+    const std::string& FileName() const noexcept { return _fileName; }
+
+private:
+    std::string _fileName;
+};
+
+class UnauthorizedAccessException : public Exception {
+public:
+    explicit UnauthorizedAccessException(const std::string& message = "Access is denied.") : Exception(message) {}
 };
 
 // Raised when an operation is cancelled through its token.
