@@ -158,13 +158,14 @@ public:
             bool await_ready() noexcept { return false; }
             void await_suspend(std::coroutine_handle<> self) noexcept {
                 auto state = std::move(_promise->_state);
-                auto result = std::move(_promise->_result);
-                auto error = std::move(_promise->_error);
-                self.destroy();
-                if (error) {
+                if (auto error = std::move(_promise->_error)) {
+                    self.destroy();
                     state->TrySetException(std::move(error));
                 } else {
-                    state->TrySetValue(std::move(*result));
+                    // Moved out of the optional, not as one: g++ 12 takes a moved optional<shared_ptr> for unset.
+                    auto value = std::move(*_promise->_result);
+                    self.destroy();
+                    state->TrySetValue(std::move(value));
                 }
             }
             void await_resume() noexcept {}
