@@ -176,8 +176,9 @@ const Configuration& Configuration::Current() {
 void Configuration::SetCurrent(Configuration configuration) {
     std::lock_guard lock(g_mutex);
     g_current = std::move(configuration);
-    if (!g_current.CaFile.empty()) Platform::Net::NetworkSettings::CaFile(g_current.CaFile);
-    if (!g_current.ConnectTo.empty()) Platform::Net::NetworkSettings::ConnectTo(g_current.ConnectTo);
+    // The configuration already holds the environment's values, so it replaces the transport's own reading.
+    Platform::Net::NetworkSettings::CaFile(g_current.CaFile.empty() ? std::nullopt : std::optional(g_current.CaFile));
+    Platform::Net::NetworkSettings::ConnectTo(g_current.ConnectTo);
 }
 
 }  // namespace Quillora::Common

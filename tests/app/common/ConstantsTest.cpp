@@ -60,9 +60,10 @@ TEST(Configuration, CommandLineBeatsEnvironmentBeatsFile) {
     EXPECT_EQ(config.AdUnitId, "file-unit");
     EXPECT_EQ(config.ConnectTo, (std::vector<std::string>{"a:443:127.0.0.1:1", "b:80:127.0.0.1:2"}));
 
+    const Configuration previous = Configuration::Current();
     Configuration::SetCurrent(config);
     EXPECT_EQ(Constants::Base_API(), "https://cli.example:8443/");
-    Configuration::SetCurrent({});
+    Configuration::SetCurrent(previous);
 }
 
 class HostCheck : public ::testing::TestWithParam<std::pair<const char*, bool>> {};

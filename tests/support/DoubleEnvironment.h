@@ -1,0 +1,62 @@
+#pragma once
+
+// One service double per test program, reached under its real host name through the transport settings,
+// and a way to wait for a task on the UI dispatcher the way the application would.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "app/common/Configuration.h"
+#include "platform/async/Dispatcher.h"
+#include "platform/async/Task.h"
+#include "servicedouble/Server.h"
+
+namespace TestSupport {
+
+// Points the process's configuration at the double; tests that change the configuration call it again.
+inline void UseDouble(const ServiceDouble::Server& server) {
+    Quillora::Common::Configuration config;
+    config.ServiceHost = "quillora.test";
+    config.CaFile = server.CaFilePath();
+    config.ConnectTo = {server.HttpsConnectTo(), server.HttpConnectTo()};
+    Quillora::Common::Configuration::SetCurrent(config);
+}
+
+inline ServiceDouble::Server& Double() {
+    static ServiceDouble::Server* server = [] {
+        auto* s = new ServiceDouble::Server();  // lives for the whole test program; clients may still be connected
+        s->Start();
+        UseDouble(*s);
+        return s;
+    }();
+    return *server;
+}
+
+// Pumps the UI dispatcher until the task ends, then yields its value or raises its error.
+template <class T>
+T Await(const Platform::Async::Task<T>& task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
+    auto& ui = Platform::Async::Dispatcher::UI();
+    if (!ui.RunUntil([&] { return task.IsCompleted(); }, timeout)) {
+        ADD_FAILURE() << "the task did not end in time";
+        throw std::runtime_error("time-out");
+    }
+    return task.Get();
+}
+
+// Resets the double's controls and request log around each test.
+class DoubleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::Async::Dispatcher::UI().BindToCurrentThread();
+        UseDouble(server);
+        server.ResetControls();
+        server.ClearRequests();
+    }
+    void TearDown() override { server.ResetControls(); }
+
+    ServiceDouble::Server& server = Double();
+};
+
+}  // namespace TestSupport
