@@ -90,12 +90,27 @@ void Server::Configure(httplib::Server& server, std::string scheme) {
     // Short, so that Stop does not wait long for a client's idle kept-alive connection.
     server.set_keep_alive_timeout(1);
     const auto handler = [this, scheme](const httplib::Request& request, httplib::Response& response) {
-        Handle(scheme, request, response);
+        Handle(scheme, request, request.body, response);
+    };
+    // Bodies are read here rather than by httplib, which refuses a form body over 8 KB; the client's
+    // exclusion list grows past that after a few hundred rooms.
+    const auto reading = [this, scheme](const httplib::Request& request, httplib::Response& response,
+                                        const httplib::ContentReader& reader) {
+        std::string body;
+        const bool whole = reader([&body](const char* data, std::size_t length) {
+            body.append(data, length);
+            return true;
+        });
+        if (!whole) {
+            response.status = 400;
+            return;
+        }
+        Handle(scheme, request, body, response);
     };
     server.Get(".*", handler);
-    server.Post(".*", handler);
-    server.Put(".*", handler);
-    server.Patch(".*", handler);
+    server.Post(".*", reading);
+    server.Put(".*", reading);
+    server.Patch(".*", reading);
     server.Delete(".*", handler);
     server.Options(".*", handler);
 }
@@ -220,9 +235,10 @@ void Server::WaitFor(std::chrono::milliseconds delay) {
     _stopped.wait_for(lock, delay, [this] { return _stopping; });
 }
 
-void Server::Handle(std::string_view scheme, const httplib::Request& request, httplib::Response& response) {
+void Server::Handle(std::string_view scheme, const httplib::Request& request, const std::string& body,
+                    httplib::Response& response) {
     RecordedRequest record{std::string(scheme), request.method, request.path,
-                           request.target.empty() ? request.path : request.target, {}, request.body};
+                           request.target.empty() ? request.path : request.target, {}, body};
     for (const auto& [name, value] : request.headers) {
         if (!IsPseudoHeader(name)) record.headers.emplace_back(name, value);
     }
@@ -245,7 +261,7 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, ht
 
     if (fault.delay.count() > 0) WaitFor(fault.delay);
 
-    ScriptedReply reply = scripted ? std::move(*scripted) : Generate(scheme, request, batchSize);
+    ScriptedReply reply = scripted ? std::move(*scripted) : Generate(scheme, request, body, batchSize);
     if (fault.status) {
         reply = {*fault.status, "text/plain; charset=utf-8", "error " + std::to_string(*fault.status)};
     }
@@ -266,19 +282,19 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, ht
     response.status = reply.status;
     if (fault.body == BodyFault::Truncated || fault.body == BodyFault::Broken) {
         // The providers own a copy: they run after this handler has returned.
-        auto body = std::make_shared<std::string>(std::move(reply.body));
-        const std::size_t sent = body->size() / 2;
+        auto content = std::make_shared<std::string>(std::move(reply.body));
+        const std::size_t sent = content->size() / 2;
         if (fault.body == BodyFault::Truncated) {
-            const std::size_t promised = std::max<std::size_t>(body->size(), 16);
+            const std::size_t promised = std::max<std::size_t>(content->size(), 16);
             response.set_content_provider(promised, reply.contentType,
-                                          [body, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                              if (offset < sent) return sink.write(body->data() + offset, sent - offset);
+                                          [content, sent](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              if (offset < sent) return sink.write(content->data() + offset, sent - offset);
                                               return false;
                                           });
         } else {
             response.set_chunked_content_provider(reply.contentType,
-                                                  [body, sent](std::size_t offset, httplib::DataSink& sink) {
-                                                      if (offset == 0 && sent > 0) return sink.write(body->data(), sent);
+                                                  [content, sent](std::size_t offset, httplib::DataSink& sink) {
+                                                      if (offset == 0 && sent > 0) return sink.write(content->data(), sent);
                                                       return false;
                                                   });
         }
@@ -288,7 +304,7 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, ht
     response.body = std::move(reply.body);
 }
 
-ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& request,
+ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& request, const std::string& body,
                                std::optional<std::size_t> batchSize) const {
     const std::string& path = request.path;
     if (scheme == "http") {
@@ -299,8 +315,8 @@ ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& 
     }
     if (request.method == "POST" && (path == GamingPath || path == ShowbizPath)) {
         const Listing listing = path == GamingPath ? Listing::Gaming : Listing::Showbiz;
-        const CatalogueQuery query = CatalogueQuery::Parse(request.body);
-        const std::size_t count = batchSize.value_or(DefaultBatchSize(path, request.body));
+        const CatalogueQuery query = CatalogueQuery::Parse(body);
+        const std::size_t count = batchSize.value_or(DefaultBatchSize(path, body));
         return {200, std::string(JsonType), RoomsJson(_catalogue.Select(listing, query, count))};
     }
     if (request.method == "GET" && path == RegionListPath) {

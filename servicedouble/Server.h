@@ -52,7 +52,7 @@ enum class BodyFault {
 // What goes wrong on one path, until cleared. The delay comes first; a status replaces the reply.
 struct Fault {
     std::chrono::milliseconds delay{0};
-    std::optional<int> status;
+    std::optional<int> status = std::nullopt;
     BodyFault body = BodyFault::None;
 };
 
@@ -68,6 +68,7 @@ struct RecordedRequest {
     std::string method;
     std::string path;    // decoded, without the query
     std::string target;  // as sent, query included
+    // As the server's parser gives them: white space around a value is no part of it in HTTP and is gone.
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -118,8 +119,9 @@ public:
     void ClearRequests();
 
 private:
-    void Handle(std::string_view scheme, const httplib::Request& request, httplib::Response& response);
-    ScriptedReply Generate(std::string_view scheme, const httplib::Request& request,
+    void Handle(std::string_view scheme, const httplib::Request& request, const std::string& body,
+                httplib::Response& response);
+    ScriptedReply Generate(std::string_view scheme, const httplib::Request& request, const std::string& body,
                            std::optional<std::size_t> batchSize) const;
     void Configure(httplib::Server& server, std::string scheme);
     void WaitFor(std::chrono::milliseconds delay);
