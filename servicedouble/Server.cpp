@@ -18,7 +18,7 @@ constexpr std::string_view CaFileName = "quillora-test-ca.pem";
 constexpr std::string_view JsonType = "application/json; charset=utf-8";
 constexpr std::string_view HtmlType = "text/html; charset=utf-8";
 // Enough workers for many parallel clients plus requests held by a delay.
-constexpr std::size_t WorkerCount = 32;
+constexpr std::size_t WorkerCount = 64;
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
