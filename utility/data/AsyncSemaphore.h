@@ -8,9 +8,8 @@
 
 namespace Halvo::Utils::Data {
 
-// A counting semaphore whose wait never blocks a thread. Waiters are granted strictly in arrival order, and
-// a granted waiter's continuations run synchronously inside the Release that granted it, on the releasing
-// thread. Safe to use from any thread.
+// A counting semaphore whose wait never blocks a thread. Waiters are granted strictly in arrival order; a
+// waiter completes inside the Release that grants it, on the releasing thread. Safe to use from any thread.
 class AsyncSemaphore {
 public:
     // ArgumentOutOfRangeException for "initialCount" when initialCount is below 0.

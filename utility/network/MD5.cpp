@@ -97,7 +97,7 @@ std::string MD5::GetMd5String(std::string_view source) {
 
 std::unique_ptr<MD5> MD5::Create() { return std::unique_ptr<MD5>(new MD5()); }
 
-// Equivalent forms of RFC 1321's functions that need fewer operations.
+// Equivalent forms of the standard auxiliary functions that need fewer operations.
 inline std::uint32_t MD5::F(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return z ^ (x & (y ^ z)); }
 inline std::uint32_t MD5::G(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return y ^ (z & (x ^ y)); }
 inline std::uint32_t MD5::H(std::uint32_t x, std::uint32_t y, std::uint32_t z) { return x ^ y ^ z; }

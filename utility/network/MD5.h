@@ -32,7 +32,7 @@ public:
     virtual void Dispose() = 0;
 };
 
-// MD5 as RFC 1321 defines it, with no deviation. One object digests message after message; it is not safe
+// Standard MD5, with no deviation. One object digests message after message; it is not safe
 // for use from several threads at once.
 class MD5 : public ICryptoTransform {
 public:

@@ -3,6 +3,9 @@
 #include <openssl/evp.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
