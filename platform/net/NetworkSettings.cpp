@@ -4,6 +4,9 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/core/Exceptions.h"
+#include "platform/net/HttpGrammar.h"
+
 namespace Platform::Net {
 
 namespace {
@@ -14,6 +17,7 @@ struct Settings {
     std::optional<std::string> caFile;
     bool connectToSet = false;
     std::vector<std::string> connectTo;
+    std::optional<std::string> defaultUserAgent;
 };
 
 Settings& State() {
@@ -80,6 +84,21 @@ void NetworkSettings::ConnectTo(std::vector<std::string> entries) {
     state.connectTo = std::move(entries);
 }
 
+std::optional<std::string> NetworkSettings::DefaultUserAgent() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.defaultUserAgent;
+}
+
+void NetworkSettings::DefaultUserAgent(std::optional<std::string> value) {
+    if (value && !(Detail::IsValidFieldValue(*value) && Detail::IsValidUserAgent(*value))) {
+        throw FormatException("The format of value '" + *value + "' is invalid.");
+    }
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.defaultUserAgent = std::move(value);
+}
+
 void NetworkSettings::Reset() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -87,6 +106,7 @@ void NetworkSettings::Reset() {
     state.caFile.reset();
     state.connectToSet = false;
     state.connectTo.clear();
+    state.defaultUserAgent.reset();
 }
 
 }  // namespace Platform::Net

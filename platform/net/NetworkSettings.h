@@ -20,6 +20,11 @@ public:
     static std::vector<std::string> ConnectTo();
     static void ConnectTo(std::vector<std::string> entries);
 
+    // The User-Agent of a request that sets none of its own; absent (no such header) until code sets one.
+    // FormatException, keeping the previous value, unless it is a valid User-Agent field value.
+    static std::optional<std::string> DefaultUserAgent();
+    static void DefaultUserAgent(std::optional<std::string> value);
+
     // Back to the environment's values.
     static void Reset();
 };

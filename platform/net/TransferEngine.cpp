@@ -110,6 +110,9 @@ std::string Configure(Transfer& t) {
     Append(t.headers, "Expect:");
     if (!HasHeader(r, "Accept")) Append(t.headers, "Accept:");
     if (!HasHeader(r, "Content-Type")) Append(t.headers, "Content-Type:");
+    if (!HasHeader(r, "User-Agent")) {
+        if (const auto userAgent = NetworkSettings::DefaultUserAgent()) curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
+    }
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
 
     if (r.Body) {
