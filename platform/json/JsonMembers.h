@@ -11,7 +11,8 @@
 //   QUILLORA_MEMBERS(Reserve, key, value)
 //
 // The macro defines QuilloraMembers(const Reserve*), found by argument-dependent lookup, which yields a
-// constexpr tuple of (name, member pointer) pairs in declaration order. Everything that works by member
+// constexpr tuple of (name, member pointer) pairs in declaration order, and QuilloraRecordName(const Reserve*),
+// the record's own name (the XML forms name their elements after it). Everything that works by member
 // name (the JSON reader and writer, and whatever else needs the list) walks that one tuple.
 namespace Platform::Json {
 
@@ -37,6 +38,11 @@ constexpr auto RecordMembers() {
 }
 
 // Calls f(member) for each Member<R, M> of R, in declaration order.
+template <Record R>
+constexpr std::string_view RecordName() {
+    return QuilloraRecordName(static_cast<const R*>(nullptr));
+}
+
 template <Record R, class F>
 constexpr void ForEachMember(F&& f) {
     std::apply([&](const auto&... member) { (f(member), ...); }, RecordMembers<R>());
@@ -58,4 +64,5 @@ constexpr void ForEachMember(F&& f) {
 #define QUILLORA_MEMBERS(Type, ...)                                                          \
     [[maybe_unused]] constexpr auto QuilloraMembers(const Type*) {                           \
         return std::make_tuple(QUILLORA_MEMBERS_EXPAND(QUILLORA_MEMBERS_EACH(Type, __VA_ARGS__))); \
-    }
+    }                                                                                        \
+    [[maybe_unused]] constexpr std::string_view QuilloraRecordName(const Type*) { return #Type; }

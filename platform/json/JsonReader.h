@@ -17,6 +17,8 @@ struct JsonReaderOptions {
     // Objects and arrays nested deeper than this are an error. Reading recurses once per level,
     // so the limit is also what keeps a hostile input from exhausting the stack.
     int MaxDepth = 128;
+    // Record members take keys that differ from their names only in ASCII letter case.
+    bool IgnoreMemberNameCase = true;
 };
 
 // The one error of reading: bad syntax, too deep a nesting, or a value that does not fit its target.
@@ -69,6 +71,7 @@ public:
 
     // Byte offset of the next unread character (after PeekType: the start of the next value).
     std::size_t Position() const noexcept { return _pos; }
+    const JsonReaderOptions& Options() const noexcept { return _options; }
     [[noreturn]] void Fail(const std::string& message) const { FailAt(_pos, message); }
     [[noreturn]] void FailAt(std::size_t position, const std::string& message) const;
 

@@ -39,8 +39,14 @@ bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) noexcept;
 // The literal as a signed 32-bit integer, or nullopt. A JSON number must be written as an integer;
 // a text may carry a leading "+".
 std::optional<std::int32_t> ParseInt32(std::string_view literal, bool allowPlus) noexcept;
+std::optional<std::int64_t> ParseInt64(std::string_view literal, bool allowPlus) noexcept;
 void ReadInt32(JsonReader& reader, std::int32_t& target);
 void WriteInt32(std::string& out, std::int32_t value);
+void ReadInt64(JsonReader& reader, std::int64_t& target);
+void WriteInt64(std::string& out, std::int64_t value);
+// A JSON number, or one of the texts "NaN", "Infinity" and "-Infinity", which JSON has no number for.
+void ReadDouble(JsonReader& reader, double& target);
+void WriteDouble(std::string& out, double value);
 
 template <Record R>
 inline constexpr auto MembersOf = RecordMembers<R>();
@@ -72,13 +78,14 @@ template <Record R>
 inline constexpr auto ReadersOf = MakeReaders<R>(std::make_index_sequence<MemberCount<R>>{});
 
 template <Record R>
-std::size_t FindMember(std::string_view key, std::size_t hint) noexcept {
+std::size_t FindMember(std::string_view key, std::size_t hint, bool ignoreCase) noexcept {
     const auto& names = NamesOf<R>;
     // Replies tend to list keys in member order, so the member after the last match is tried first.
     if (hint < names.size() && names[hint] == key) return hint;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == key) return i;
     }
+    if (!ignoreCase) return names.size();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (EqualsIgnoreAsciiCase(names[i], key)) return i;
     }
@@ -106,6 +113,33 @@ template <>
 struct JsonConverter<std::optional<std::int32_t>> {
     static void Read(JsonReader& reader, std::optional<std::int32_t>& target);
     static void Write(std::string& out, const std::optional<std::int32_t>& value);
+};
+
+// 64-bit integer: as integer, in the 64-bit range.
+template <>
+struct JsonConverter<std::int64_t> {
+    static void Read(JsonReader& reader, std::int64_t& target) { Detail::ReadInt64(reader, target); }
+    static void Write(std::string& out, std::int64_t value) { Detail::WriteInt64(out, value); }
+};
+
+template <>
+struct JsonConverter<std::optional<std::int64_t>> {
+    static void Read(JsonReader& reader, std::optional<std::int64_t>& target);
+    static void Write(std::string& out, const std::optional<std::int64_t>& value);
+};
+
+// double: a JSON number, written as the shortest text that reads back the same; NaN and the infinities
+// travel as the texts "NaN", "Infinity" and "-Infinity". Null fails.
+template <>
+struct JsonConverter<double> {
+    static void Read(JsonReader& reader, double& target) { Detail::ReadDouble(reader, target); }
+    static void Write(std::string& out, double value) { Detail::WriteDouble(out, value); }
+};
+
+template <>
+struct JsonConverter<std::optional<double>> {
+    static void Read(JsonReader& reader, std::optional<double>& target);
+    static void Write(std::string& out, const std::optional<double>& value);
 };
 
 // boolean: a JSON boolean only.
@@ -138,7 +172,7 @@ struct JsonConverter<std::shared_ptr<R>> {
         std::string_view key;
         std::size_t hint = 0;
         while (reader.NextMember(key)) {
-            const std::size_t i = Detail::FindMember<R>(key, hint);
+            const std::size_t i = Detail::FindMember<R>(key, hint, reader.Options().IgnoreMemberNameCase);
             if (i == Detail::MemberCount<R>) {
                 reader.Skip();
                 continue;
