@@ -55,8 +55,9 @@ void HttpHeaders::Add(std::string_view name, std::string_view value) {
     const auto trimmed = TrimWhitespace(value);
 
     if (EqualsIgnoreCase(name, "Accept")) {
+        const auto items = MediaTypeWithQualityHeaderValue::ParseList(trimmed);
         auto& entry = Entry(name);
-        for (const auto& item : MediaTypeWithQualityHeaderValue::ParseList(trimmed)) entry.Values.push_back(item.ToString());
+        for (const auto& item : items) entry.Values.push_back(item.ToString());
         return;
     }
     if (EqualsIgnoreCase(name, "User-Agent")) {

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/Exceptions.h"
+#include "platform/net/Uri.h"
+
+using namespace Platform;
+using namespace Platform::Net;
+
+namespace {
+
+struct ResolveCase {
+    std::string reference;
+    std::string expected;
+};
+
+class UriResolveTest : public ::testing::TestWithParam<ResolveCase> {};
+
+TEST_P(UriResolveTest, ResolvesAgainstTheBase) {
+    const Uri base("http://a/b/c/d;p?q");
+    EXPECT_EQ(Uri(base, GetParam().reference).ToString(), GetParam().expected);
+}
+
+// The reference resolution examples of RFC 3986, normal and abnormal.
+INSTANTIATE_TEST_SUITE_P(Normal, UriResolveTest, ::testing::Values(
+    ResolveCase{"g:h", "g:h"},
+    ResolveCase{"g", "http://a/b/c/g"},
+    ResolveCase{"./g", "http://a/b/c/g"},
+    ResolveCase{"g/", "http://a/b/c/g/"},
+    ResolveCase{"/g", "http://a/g"},
+    ResolveCase{"//g", "http://g"},
+    ResolveCase{"?y", "http://a/b/c/d;p?y"},
+    ResolveCase{"g?y", "http://a/b/c/g?y"},
+    ResolveCase{"#s", "http://a/b/c/d;p?q#s"},
+    ResolveCase{"g#s", "http://a/b/c/g#s"},
+    ResolveCase{"g?y#s", "http://a/b/c/g?y#s"},
+    ResolveCase{";x", "http://a/b/c/;x"},
+    ResolveCase{"g;x", "http://a/b/c/g;x"},
+    ResolveCase{"g;x?y#s", "http://a/b/c/g;x?y#s"},
+    ResolveCase{"", "http://a/b/c/d;p?q"},
+    ResolveCase{".", "http://a/b/c/"},
+    ResolveCase{"./", "http://a/b/c/"},
+    ResolveCase{"..", "http://a/b/"},
+    ResolveCase{"../", "http://a/b/"},
+    ResolveCase{"../g", "http://a/b/g"},
+    ResolveCase{"../..", "http://a/"},
+    ResolveCase{"../../", "http://a/"},
+    ResolveCase{"../../g", "http://a/g"}));
+
+INSTANTIATE_TEST_SUITE_P(Abnormal, UriResolveTest, ::testing::Values(
+    ResolveCase{"../../../g", "http://a/g"},
+    ResolveCase{"../../../../g", "http://a/g"},
+    ResolveCase{"/./g", "http://a/g"},
+    ResolveCase{"/../g", "http://a/g"},
+    ResolveCase{"g.", "http://a/b/c/g."},
+    ResolveCase{".g", "http://a/b/c/.g"},
+    ResolveCase{"g..", "http://a/b/c/g.."},
+    ResolveCase{"..g", "http://a/b/c/..g"},
+    ResolveCase{"./../g", "http://a/b/g"},
+    ResolveCase{"./g/.", "http://a/b/c/g/"},
+    ResolveCase{"g/./h", "http://a/b/c/g/h"},
+    ResolveCase{"g/../h", "http://a/b/c/h"},
+    ResolveCase{"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+    ResolveCase{"g;x=1/../y", "http://a/b/c/y"},
+    ResolveCase{"g?y/./x", "http://a/b/c/g?y/./x"},
+    ResolveCase{"g#s/../x", "http://a/b/c/g#s/../x"},
+    ResolveCase{"http:g", "http:g"}));
+
+struct ServiceCase {
+    std::string base;
+    std::string reference;
+    std::string expected;
+};
+
+class UriServiceTest : public ::testing::TestWithParam<ServiceCase> {};
+
+TEST_P(UriServiceTest, ReachesTheIntendedAddress) {
+    EXPECT_EQ(Uri(Uri(GetParam().base), GetParam().reference).ToString(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UriServiceTest, ::testing::Values(
+    // A leading "/" reaches the same endpoint when the base is the host's root.
+    ServiceCase{"https://quillora.test/", "/openInterface/getGameCategory", "https://quillora.test/openInterface/getGameCategory"},
+    ServiceCase{"https://quillora.test/", "openInterface/getGameCategory", "https://quillora.test/openInterface/getGameCategory"},
+    // A base without a path still gets a "/" before a relative path.
+    ServiceCase{"https://quillora.test", "openInterface/getRegionList", "https://quillora.test/openInterface/getRegionList"},
+    // A complete address ignores the base, whatever its scheme.
+    ServiceCase{"https://quillora.test/", "http://quillora.test/room42", "http://quillora.test/room42"},
+    ServiceCase{"https://Quillora.TEST:8443/a/b", "../c?x=1", "https://quillora.test:8443/c?x=1"}));
+
+TEST(UriTest, SplitsAnAbsoluteAddress) {
+    const Uri uri("HTTPS://user@Quillora.test:8443/a/./b/../c?x=1&y=2#top");
+    EXPECT_TRUE(uri.IsAbsoluteUri());
+    EXPECT_EQ(uri.Scheme(), "https");
+    EXPECT_EQ(uri.Host(), "quillora.test");
+    EXPECT_EQ(uri.Port(), 8443);
+    EXPECT_FALSE(uri.IsDefaultPort());
+    EXPECT_EQ(uri.UserInfo(), "user");
+    EXPECT_EQ(uri.AbsolutePath(), "/a/c");
+    EXPECT_EQ(uri.Query(), "?x=1&y=2");
+    EXPECT_EQ(uri.Fragment(), "#top");
+    EXPECT_EQ(uri.PathAndQuery(), "/a/c?x=1&y=2");
+
+    EXPECT_EQ(Uri("http://[::1]:8080/").Host(), "[::1]");
+    EXPECT_EQ(Uri("http://[::1]:8080/").Port(), 8080);
+    EXPECT_EQ(Uri("http://h/").Port(), 80);
+    EXPECT_EQ(Uri("https://h/").Port(), 443);
+    EXPECT_TRUE(Uri("https://h/").IsDefaultPort());
+}
+
+TEST(UriTest, KindDecidesWhatIsAccepted) {
+    EXPECT_THROW(Uri("/openInterface/getGameCategory"), FormatException);
+    EXPECT_THROW(Uri("http://h/", UriKind::Relative), FormatException);
+    EXPECT_FALSE(Uri("/a?b", UriKind::RelativeOrAbsolute).IsAbsoluteUri());
+    EXPECT_THROW((void)Uri("/a", UriKind::Relative).Host(), InvalidOperationException);
+    EXPECT_THROW(Uri(Uri("/a", UriKind::Relative), "b"), ArgumentException);
+}
+
+class UriRejectTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(UriRejectTest, RejectsMalformedText) {
+    Uri result("http://kept/");
+    EXPECT_FALSE(Uri::TryCreate(GetParam(), UriKind::RelativeOrAbsolute, result));
+    EXPECT_EQ(result.ToString(), "http://kept/");  // a failed parse leaves the target alone
+    EXPECT_THROW(Uri(GetParam(), UriKind::RelativeOrAbsolute), FormatException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UriRejectTest, ::testing::Values(
+    "not a uri",
+    "http://h/a b",
+    "http://h/\r\nX-Injected: 1",
+    std::string("http://h/\0", 10),
+    "http://h:99999/",
+    "http://h:8o/",
+    "http://[::1/",
+    "1http://h/",
+    ":nothing"));
+
+}  // namespace
