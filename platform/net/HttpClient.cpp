@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include <cstdio>
+
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpGrammar.h"
 #include "platform/net/HttpRequestException.h"
@@ -26,9 +28,9 @@ struct PendingRequest {
 };
 
 std::string TimeoutMessage(std::chrono::milliseconds timeout) {
-    const auto ms = timeout.count();
-    const auto seconds = ms % 1000 == 0 ? std::to_string(ms / 1000) : std::to_string(ms / 1000.0);
-    return "The request was canceled due to the configured HttpClient.Timeout of " + seconds + " seconds elapsing.";
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeout.count()) / 1000.0);
+    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds) + " seconds elapsing.";
 }
 
 std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::shared_ptr<HttpRequestMessage> request) {

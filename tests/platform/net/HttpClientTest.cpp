@@ -180,7 +180,7 @@ TEST_F(HttpClientTest, TimeOutIsATaskCanceledError) {
         Await(client.GetAsync(server.Url("/slow")));
         FAIL() << "no error";
     } catch (const TaskCanceledException& e) {
-        EXPECT_STREQ(e.what(), "The request was canceled due to the configured HttpClient.Timeout of 0.200000 seconds elapsing.");
+        EXPECT_STREQ(e.what(), "The request was canceled due to the configured HttpClient.Timeout of 0.2 seconds elapsing.");
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }
