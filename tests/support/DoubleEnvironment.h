@@ -18,7 +18,7 @@ namespace TestSupport {
 // Points the process's configuration at the double; tests that change the configuration call it again.
 inline void UseDouble(const ServiceDouble::Server& server) {
     Quillora::Common::Configuration config;
-    config.ServiceHost = "quillora.test";
+    config.ServiceHost = std::string(ServiceDouble::HostName);
     config.CaFile = server.CaFilePath();
     config.ConnectTo = {server.HttpsConnectTo(), server.HttpConnectTo()};
     Quillora::Common::Configuration::SetCurrent(config);

@@ -7,34 +7,21 @@
 
 #include <gtest/gtest.h>
 
-#include "app/common/Configuration.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/mvvm/INotifyPropertyChanged.h"
 #include "servicedouble/Server.h"
+#include "tests/support/DoubleEnvironment.h"
 
 namespace ViewModelTests {
 
-// One service double for the whole test program; the application's client is a process-wide static, so
-// the configuration is installed once, before the first request.
-inline ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();  // kept to the end: transfers may still be in flight at exit
-        s->Start();
-        Quillora::Common::Configuration configuration;
-        configuration.ServiceHost = std::string(ServiceDouble::HostName);
-        configuration.CaFile = s->CaFilePath();
-        configuration.ConnectTo = {s->HttpsConnectTo(), s->HttpConnectTo()};
-        Quillora::Common::Configuration::SetCurrent(configuration);
-        return s;
-    }();
-    return *server;
-}
+using TestSupport::Double;
 
 class ServiceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::Async::Dispatcher::UI().BindToCurrentThread();
+        TestSupport::UseDouble(Double());
         Double().ResetControls();
         Double().ClearRequests();
     }
