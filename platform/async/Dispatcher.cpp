@@ -1,9 +1,12 @@
 #include "platform/async/Dispatcher.h"
 
+#include <algorithm>
+
 namespace Platform::Async {
 
 namespace {
 thread_local Dispatcher* t_current = nullptr;
+constexpr std::chrono::milliseconds kRecheck{5};
 }
 
 Dispatcher& Dispatcher::UI() {
@@ -84,8 +87,11 @@ bool Dispatcher::RunUntil(const std::function<bool()>& done, std::chrono::millis
             if (done()) return true;
         }
         if (done()) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        // The condition may turn true on another thread without a post, so look again now and then.
         std::unique_lock lock(_mutex);
-        if (!_changed.wait_until(lock, deadline, [this] { return !_queue.empty(); })) return done();
+        _changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kRecheck),
+                            [this] { return !_queue.empty(); });
     }
 }
 

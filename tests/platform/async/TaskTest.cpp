@@ -91,6 +91,18 @@ TEST_F(TaskTest, RunUntilIdleWaitsForOutstandingAwaits) {
     EXPECT_TRUE(task.IsCompleted());
 }
 
+TEST_F(TaskTest, RunUntilSeesAConditionMetElsewhereWithoutAPost) {
+    std::atomic<bool> flag{false};
+    std::thread worker([&] {
+        std::this_thread::sleep_for(10ms);
+        flag = true;
+    });
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ui.RunUntil([&] { return flag.load(); }, 10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    worker.join();
+}
+
 TEST_F(TaskTest, RunUntilStopsAtTheTimeOut) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(ui.RunUntil([] { return false; }, 20ms));
