@@ -1,0 +1,126 @@
+#include "platform/web/HttpClient.h"
+
+#include <mutex>
+
+#include "platform/core/Exceptions.h"
+#include "platform/net/HttpGrammar.h"
+#include "platform/net/HttpRequestException.h"
+#include "platform/net/TransferEngine.h"
+
+namespace Platform::Web::Http {
+
+using Async::CancellationRegistration;
+using Async::CancellationToken;
+using Async::TaskCompletionSource;
+using Net::TransferEngine;
+using Net::TransferOutcome;
+using Net::TransferRequest;
+using Net::TransferResult;
+
+namespace {
+
+// One request in flight: what the transfer's completion needs to finish the caller's task.
+struct PendingRequest {
+    TaskCompletionSource<std::shared_ptr<HttpResponseMessage>> completion;
+    std::shared_ptr<HttpRequestMessage> request;
+
+    std::mutex mutex;
+    bool done = false;
+    CancellationRegistration registration;
+};
+
+std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::shared_ptr<HttpRequestMessage> request) {
+    auto response = std::make_shared<HttpResponseMessage>(static_cast<HttpStatusCode>(result.StatusCode));
+    if (!result.ReasonPhrase.empty()) response->ReasonPhrase(result.ReasonPhrase);
+    auto content = std::make_shared<HttpBufferContent>(std::move(result.Body));
+    for (const auto& [name, value] : result.Headers) {
+        if (Net::Detail::IsContentHeaderName(name)) {
+            content->Headers().TryAddWithoutValidation(name, value);
+        } else {
+            response->Headers().TryAddWithoutValidation(name, value);
+        }
+    }
+    response->Content(std::move(content));
+    response->RequestMessage(std::move(request));
+    return response;
+}
+
+void Finish(PendingRequest& pending, TransferResult result) {
+    CancellationRegistration registration;
+    {
+        std::lock_guard lock(pending.mutex);
+        pending.done = true;
+        registration = std::move(pending.registration);
+    }
+    registration.Unregister();
+    try {
+        switch (result.Outcome) {
+            case TransferOutcome::Completed:
+                pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
+                return;
+            case TransferOutcome::Canceled:
+            case TransferOutcome::TimedOut:  // never asked for: the stack has no time-out
+                throw TaskCanceledException();
+            case TransferOutcome::Failed:
+                throw Net::HttpRequestException(result.ErrorMessage);
+        }
+    } catch (...) {
+        pending.completion.TrySetException(std::current_exception());
+    }
+}
+
+void AppendHeaders(const Net::HttpHeaders& headers, TransferRequest& transfer, const Net::HttpHeaders* overriding = nullptr) {
+    for (const auto& header : headers) {
+        if (overriding && overriding->Contains(header.Name)) continue;
+        // libcurl counts the body itself.
+        if (Net::Detail::EqualsIgnoreCase(header.Name, "Content-Length")) continue;
+        transfer.Headers.emplace_back(header.Name, Net::HttpHeaders::JoinValues(header));
+    }
+}
+
+}  // namespace
+
+HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, CancellationToken token) {
+    try {
+        if (!request) throw ArgumentNullException("request");
+        if (_closed) throw InvalidOperationException("The object has been closed.");
+        if (token.IsCancellationRequested()) throw TaskCanceledException();
+        const auto& uri = request->RequestUri();
+        if (!uri || !uri->IsAbsoluteUri()) throw ArgumentException("The request URI must be an absolute URI.", "request");
+        if (uri->Scheme() != "http" && uri->Scheme() != "https") {
+            throw ArgumentException("Only 'http' and 'https' schemes are allowed.", "request");
+        }
+
+        TransferRequest transfer;
+        transfer.Method = request->Method().Method();
+        transfer.Url = uri->ToString();
+        transfer.Url.erase(std::min(transfer.Url.find('#'), transfer.Url.size()));
+        AppendHeaders(request->Headers(), transfer);
+        AppendHeaders(_defaultRequestHeaders, transfer, &request->Headers());
+        if (const auto& content = request->Content()) {
+            AppendHeaders(content->Headers(), transfer);
+            transfer.Body = content->Bytes();
+        }
+
+        auto pending = std::make_shared<PendingRequest>();
+        pending->request = request;
+        auto task = pending->completion.GetTask();
+
+        auto& engine = TransferEngine::Instance();
+        const auto id = engine.Start(std::move(transfer), [pending](TransferResult result) { Finish(*pending, std::move(result)); });
+        auto registration = token.Register([&engine, id] { engine.Cancel(id); });
+        {
+            std::lock_guard lock(pending->mutex);
+            if (!pending->done) pending->registration = std::move(registration);
+        }
+        return task;
+    } catch (...) {
+        return ResponseTask::FromException(std::current_exception());
+    }
+}
+
+HttpClient::ResponseTask HttpClient::GetAsync(const Net::Uri& uri, CancellationToken token) {
+    return SendRequestAsync(std::make_shared<HttpRequestMessage>(HttpMethod::Get(), uri), std::move(token));
+}
+
+}  // namespace Platform::Web::Http

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/async/Cancellation.h"
+#include "platform/async/Task.h"
+#include "platform/net/Uri.h"
+#include "platform/web/HttpRequestMessage.h"
+#include "platform/web/HttpResponseMessage.h"
+
+namespace Platform::Web::Http {
+
+// The platform's own HTTP stack over the process's transfer engine. Every operation returns at once; its task
+// ends when the whole response, body included, has arrived. Any status is a response (EnsureSuccessStatusCode
+// is the caller's check); connection failures and broken bodies fail the task with Net::HttpRequestException,
+// a cancelled token with TaskCanceledException. There is no time-out of its own.
+class HttpClient {
+public:
+    HttpClient() = default;
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+    ~HttpClient() { Close(); }
+
+    HttpRequestHeaderCollection& DefaultRequestHeaders() { return _defaultRequestHeaders; }
+
+    using ResponseTask = Async::Task<std::shared_ptr<HttpResponseMessage>>;
+
+    ResponseTask SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, Async::CancellationToken token = {});
+    ResponseTask GetAsync(const Net::Uri& uri, Async::CancellationToken token = {});
+
+    // Requests started later fail with InvalidOperationException; those in flight run to their end.
+    void Close() { _closed = true; }
+
+private:
+    HttpRequestHeaderCollection _defaultRequestHeaders;
+    std::atomic<bool> _closed{false};
+};
+
+}  // namespace Platform::Web::Http

@@ -1,0 +1,63 @@
+#include "platform/web/HttpContent.h"
+
+#include "platform/net/MediaTypeHeaderValue.h"
+#include "platform/net/TextEncoding.h"
+
+namespace Platform::Web::Http {
+
+Async::Task<std::vector<std::uint8_t>> IHttpContent::ReadAsBufferAsync() const {
+    return Async::Task<std::vector<std::uint8_t>>::FromResult(std::vector<std::uint8_t>(_bytes.begin(), _bytes.end()));
+}
+
+Async::Task<std::string> IHttpContent::ReadAsStringAsync() const {
+    try {
+        const auto type = _headers.ContentType();
+        const auto charset = type ? type->CharSet() : std::nullopt;
+        return Async::Task<std::string>::FromResult(Net::Detail::DecodeToUtf8(_bytes, charset ? *charset : "utf-8"));
+    } catch (...) {
+        return Async::Task<std::string>::FromException(std::current_exception());
+    }
+}
+
+HttpStringContent::HttpStringContent(std::string_view content) : IHttpContent(std::string(content)) {
+    Headers().ContentType(Net::MediaTypeHeaderValue("text/plain", "UTF-8"));
+}
+
+namespace {
+
+std::string Escape(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' || c == '.' || c == '_' ||
+            c == '~') {
+            out += c;
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[u >> 4];
+            out += hex[u & 0x0F];
+        }
+    }
+    return out;
+}
+
+std::string Encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+    std::string out;
+    for (const auto& [name, value] : pairs) {
+        if (!out.empty()) out += '&';
+        out += Escape(name) + "=" + Escape(value);
+    }
+    return out;
+}
+
+}  // namespace
+
+HttpFormUrlEncodedContent::HttpFormUrlEncodedContent(const std::vector<std::pair<std::string, std::string>>& content)
+    : IHttpContent(Encode(content)) {
+    Headers().ContentType(Net::MediaTypeHeaderValue("application/x-www-form-urlencoded"));
+}
+
+}  // namespace Platform::Web::Http
