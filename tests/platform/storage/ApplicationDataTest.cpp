@@ -172,7 +172,11 @@ TEST_F(StorageTest, SettingsSurviveAKillAtAnyMoment) {
         ASSERT_FALSE(std::filesystem::exists(aside));
         if (!counter) continue;  // killed before the first write
         const std::int32_t n = std::get<std::int32_t>(*counter);
-        ASSERT_TRUE(echo.has_value());
+        if (!echo) {
+            EXPECT_EQ(n, 0);  // killed between the first two writes
+            std::filesystem::remove_all(root / "Settings");
+            continue;
+        }
         const std::string text = std::get<std::string>(*echo);
         const bool consistent = text == std::to_string(n) + std::string(5000, 'x') ||
                                 text == std::to_string(n - 1) + std::string(5000, 'x');
