@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "app/common/Configuration.h"
@@ -28,6 +29,9 @@ inline ServiceDouble::Server& Double() {
     static ServiceDouble::Server* server = [] {
         auto* s = new ServiceDouble::Server();  // lives for the whole test program; clients may still be connected
         s->Start();
+        // Stopped at exit before the TLS library's own clean-up, which was set up earlier and so runs later;
+        // its serving threads must not outlive it.
+        std::atexit([] { Double().Stop(); });
         UseDouble(*s);
         return s;
     }();
