@@ -6,12 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
 
 #include "platform/net/NetworkSettings.h"
 #include "tests/app/viewmodels/ServiceFixture.h"
+#include "tests/support/RefusedPort.h"
 
 namespace ViewModelTests {
 namespace {
@@ -229,17 +227,6 @@ TEST_F(MainViewModelTest, AnEmptyReplyListsNothingAndEndsLoading) {
 }
 
 // Failures of the catalogue request.
-int DeadPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);  // nothing listens there any more
-    return ntohs(address.sin_port);
-}
 
 struct FailureCase {
     std::string name;
@@ -255,7 +242,7 @@ const FailureCase kFailures[] = {
     {"TruncatedBody", [](const std::string& p) { InjectFault(p, {.body = ServiceDouble::BodyFault::Truncated}); }},
     {"NotAList", [](const std::string& p) { Double().SetReply(p, {.body = "{\"owner\":1}"}); }},
     {"ConnectionRefused", [](const std::string&) {
-         const auto port = std::to_string(DeadPort());
+         const auto port = std::to_string(TestSupport::RefusedPort());
          Platform::Net::NetworkSettings::ConnectTo({"quillora.test:443:127.0.0.1:" + port});
      }},
 };

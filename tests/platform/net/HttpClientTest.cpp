@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/RefusedPort.h"
+
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <unistd.h>
@@ -194,16 +196,7 @@ TEST_F(HttpClientTest, BrokenTransfersAndRefusedConnectionsAreRequestErrors) {
         EXPECT_NE(std::string(e.what()), "");
     }
 
-    // A port that was just free: nothing listens there.
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    const auto refused = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    const auto refused = "http://127.0.0.1:" + std::to_string(TestSupport::RefusedPort()) + "/";
     try {
         Await(client.GetAsync(refused));
         FAIL() << "no error";
