@@ -1,0 +1,80 @@
+#include "platform/xaml/Control.h"
+
+namespace Platform::Xaml::Controls {
+
+const DependencyProperty& Control::IsEnabledProperty() {
+    static const auto& p = DependencyProperty::Register("IsEnabled", xaml_typename<bool>(), xaml_typename<Control>(),
+                                                        PropertyMetadata(box_value(true)));
+    return p;
+}
+
+const DependencyProperty& ContentControl::ContentProperty() {
+    static const auto& p = DependencyProperty::Register("Content", xaml_typename<IInspectable>(), xaml_typename<ContentControl>(),
+                                                        PropertyMetadata(nullptr));
+    return p;
+}
+const DependencyProperty& ContentControl::ContentTemplateProperty() {
+    static const auto& p = DependencyProperty::Register("ContentTemplate", xaml_typename<DataTemplate>(),
+                                                        xaml_typename<ContentControl>(), PropertyMetadata(nullptr));
+    return p;
+}
+const DependencyProperty& ContentControl::ContentTemplateSelectorProperty() {
+    static const auto& p = DependencyProperty::Register("ContentTemplateSelector", xaml_typename<DataTemplateSelector>(),
+                                                        xaml_typename<ContentControl>(), PropertyMetadata(nullptr));
+    return p;
+}
+
+void ContentControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    Control::OnPropertyChanged(e);
+    const auto* p = &e.Property();
+    if (p == &ContentProperty() || p == &ContentTemplateProperty() || p == &ContentTemplateSelectorProperty()) {
+        UpdateContentRoot();
+        if (p == &ContentProperty()) OnContentChanged(e.OldValue(), e.NewValue());
+    }
+}
+
+void ContentControl::UpdateContentRoot() {
+    const IInspectable content = Content();
+    if (auto element = content.try_as<UIElement>()) {
+        _appliedTemplate = nullptr;
+        if (ContentRoot() != element) {
+            ClearVisualChildren();
+            AppendVisualChild(std::move(element));
+        }
+        return;
+    }
+    auto chosen = ContentTemplate();
+    if (!chosen) {
+        if (const auto selector = ContentTemplateSelector()) {
+            chosen = selector->SelectTemplate(content, std::static_pointer_cast<DependencyObject>(shared_from_this()));
+        }
+    }
+    if (!chosen || content.IsNull()) {
+        if (!chosen) _appliedTemplate = nullptr;
+        if (!chosen) ClearVisualChildren();
+        if (const auto root = std::dynamic_pointer_cast<FrameworkElement>(ContentRoot())) root->DataContext(content);
+        return;
+    }
+    if (chosen != _appliedTemplate || !ContentRoot()) {
+        ClearVisualChildren();
+        _appliedTemplate = chosen;
+        if (auto root = std::dynamic_pointer_cast<UIElement>(chosen->LoadContent())) AppendVisualChild(std::move(root));
+    }
+    if (const auto root = std::dynamic_pointer_cast<FrameworkElement>(ContentRoot())) root->DataContext(content);
+}
+
+const DependencyProperty& UserControl::ContentProperty() {
+    static const auto& p = DependencyProperty::Register("Content", xaml_typename<UIElement>(), xaml_typename<UserControl>(),
+                                                        PropertyMetadata(nullptr));
+    return p;
+}
+
+void UserControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    Control::OnPropertyChanged(e);
+    if (&e.Property() == &ContentProperty()) {
+        ClearVisualChildren();
+        if (auto element = e.NewValue().try_as<UIElement>()) AppendVisualChild(std::move(element));
+    }
+}
+
+}  // namespace Platform::Xaml::Controls

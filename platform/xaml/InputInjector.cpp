@@ -1,0 +1,101 @@
+#include "platform/xaml/InputInjector.h"
+
+#include "platform/xaml/Controls.h"
+
+namespace Platform::Xaml {
+
+Point Input::PositionedRoutedEventArgs::GetPosition(const UIElement* relativeTo) const {
+    if (!relativeTo) return _windowPosition;
+    const Point origin = relativeTo->TransformToVisual(nullptr).TransformPoint({0, 0});
+    return {_windowPosition.X - origin.X, _windowPosition.Y - origin.Y};
+}
+
+}  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Input {
+
+namespace {
+constexpr std::uint32_t MousePointerId = 1;
+constexpr std::uint32_t TouchPointerId = 2;
+std::uint32_t PointerIdFor(PointerDeviceType type) { return type == PointerDeviceType::Mouse ? MousePointerId : TouchPointerId; }
+}  // namespace
+
+Point InputInjector::Centre(const UIElement& element) {
+    const Point origin = element.TransformToVisual(nullptr).TransformPoint({0, 0});
+    return {origin.X + element.RenderSize().Width / 2, origin.Y + element.RenderSize().Height / 2};
+}
+
+void InputInjector::Tap(UIElement& element, PointerDeviceType deviceType) {
+    PointerPress(element, deviceType);
+    TappedRoutedEventArgs args(deviceType, Centre(element));
+    element.RaiseEvent(UIElement::TappedEvent(), args);
+}
+
+void InputInjector::PointerPress(UIElement& element, PointerDeviceType deviceType) {
+    PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, true), Centre(element));
+    element.RaiseEvent(UIElement::PointerPressedEvent(), args);
+}
+
+void InputInjector::PointerEnter(UIElement& element, PointerDeviceType deviceType) {
+    PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, deviceType != PointerDeviceType::Mouse), Centre(element));
+    element.RaiseEvent(UIElement::PointerEnteredEvent(), args);
+}
+
+void InputInjector::PointerExit(UIElement& element, PointerDeviceType deviceType) {
+    PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, false), Centre(element));
+    element.RaiseEvent(UIElement::PointerExitedEvent(), args);
+}
+
+void InputInjector::Manipulate(UIElement& element, const std::vector<Point>& translations) {
+    if (element.ManipulationMode() == ManipulationModes::None) return;
+    Point position = Centre(element);
+    ManipulationStartedRoutedEventArgs started(position);
+    element.RaiseEvent(UIElement::ManipulationStartedEvent(), started);
+    ManipulationDelta cumulative;
+    for (const Point& step : translations) {
+        cumulative.Translation.X += step.X;
+        cumulative.Translation.Y += step.Y;
+        position = {position.X + step.X, position.Y + step.Y};
+        ManipulationDelta delta;
+        delta.Translation = step;
+        ManipulationDeltaRoutedEventArgs args(position, delta, cumulative, false);
+        element.RaiseEvent(UIElement::ManipulationDeltaEvent(), args);
+        if (args.CompleteRequested()) break;
+    }
+    ManipulationCompletedRoutedEventArgs completed(position, cumulative, false);
+    element.RaiseEvent(UIElement::ManipulationCompletedEvent(), completed);
+}
+
+void InputInjector::KeyDown(UIElement& element, System::VirtualKey key) {
+    KeyRoutedEventArgs args(key);
+    element.RaiseEvent(UIElement::KeyDownEvent(), args);
+}
+
+void InputInjector::TypeText(Controls::AutoSuggestBox& box, const std::string& text) {
+    // One change per character, as keystrokes arrive.
+    std::string current = box.Text();
+    for (const char c : text) {
+        current.push_back(c);
+        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 || (static_cast<unsigned char>(c) & 0x80) == 0x80) {
+            // Inside a multi-byte character: wait for its last byte.
+            const auto next = &c - text.data() + 1;
+            if (static_cast<std::size_t>(next) < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) continue;
+        }
+        box.SetTextFromUser(current);
+    }
+}
+
+std::shared_ptr<UIElement> InputInjector::HitTest(const std::shared_ptr<UIElement>& root, Point windowPosition) {
+    if (!root || root->Visibility() == Visibility::Collapsed || !root->IsHitTestVisible()) return nullptr;
+    // Later children are drawn on top, so they are asked first.
+    for (std::size_t i = root->VisualChildCount(); i > 0; --i) {
+        if (auto hit = HitTest(root->VisualChild(i - 1), windowPosition)) return hit;
+    }
+    const Point origin = root->TransformToVisual(nullptr).TransformPoint({0, 0});
+    const Size size = root->RenderSize();
+    const bool inside = windowPosition.X >= origin.X && windowPosition.X < origin.X + size.Width && windowPosition.Y >= origin.Y &&
+                        windowPosition.Y < origin.Y + size.Height;
+    return inside ? root : nullptr;
+}
+
+}  // namespace Platform::Xaml::Input

@@ -1,0 +1,154 @@
+#include "platform/xaml/ItemsControl.h"
+
+#include <algorithm>
+
+namespace Platform::Xaml::Controls {
+
+std::uint32_t ItemCollection::Size() const { return static_cast<std::uint32_t>(_owner.ItemCount()); }
+
+IInspectable ItemCollection::GetAt(std::uint32_t index) const {
+    if (index >= Size()) throw ArgumentOutOfRangeException("index");
+    return _owner.ItemAt(index);
+}
+
+bool ItemCollection::IndexOf(const IInspectable& item, std::uint32_t& index) const {
+    const auto found = _owner.IndexOfItem(item);
+    if (found < 0) return false;
+    index = static_cast<std::uint32_t>(found);
+    return true;
+}
+
+void ItemCollection::Append(IInspectable item) { InsertAt(Size(), std::move(item)); }
+
+void ItemCollection::InsertAt(std::uint32_t index, IInspectable item) {
+    if (_owner._sourceView) throw InvalidOperationException("Operation not supported on read-only collection.");
+    if (index > _owner._ownItems.size()) throw ArgumentOutOfRangeException("index");
+    _owner._ownItems.insert(_owner._ownItems.begin() + index, std::move(item));
+    _owner.OnItemsChanged(ItemsChange::Added, index);
+}
+
+void ItemCollection::RemoveAt(std::uint32_t index) {
+    if (_owner._sourceView) throw InvalidOperationException("Operation not supported on read-only collection.");
+    if (index >= _owner._ownItems.size()) throw ArgumentOutOfRangeException("index");
+    _owner._ownItems.erase(_owner._ownItems.begin() + index);
+    _owner.OnItemsChanged(ItemsChange::Removed, index);
+}
+
+void ItemCollection::Clear() {
+    if (_owner._sourceView) throw InvalidOperationException("Operation not supported on read-only collection.");
+    _owner._ownItems.clear();
+    _owner.OnItemsChanged(ItemsChange::Reset, -1);
+}
+
+ItemsControl::ItemsControl() : _items(*this) {}
+
+ItemsControl::~ItemsControl() = default;
+
+const DependencyProperty& ItemsControl::ItemsSourceProperty() {
+    static const auto& p = DependencyProperty::Register("ItemsSource", xaml_typename<IInspectable>(), xaml_typename<ItemsControl>(),
+                                                        PropertyMetadata(nullptr));
+    return p;
+}
+const DependencyProperty& ItemsControl::ItemTemplateProperty() {
+    static const auto& p = DependencyProperty::Register("ItemTemplate", xaml_typename<DataTemplate>(), xaml_typename<ItemsControl>(),
+                                                        PropertyMetadata(nullptr));
+    return p;
+}
+const DependencyProperty& ItemsControl::ItemTemplateSelectorProperty() {
+    static const auto& p = DependencyProperty::Register("ItemTemplateSelector", xaml_typename<DataTemplateSelector>(),
+                                                        xaml_typename<ItemsControl>(), PropertyMetadata(nullptr));
+    return p;
+}
+
+std::size_t ItemsControl::ItemCount() const { return _sourceView ? _sourceView->Count() : _ownItems.size(); }
+
+IInspectable ItemsControl::ItemAt(std::size_t index) const {
+    return _sourceView ? _sourceView->GetAt(index) : _ownItems.at(index);
+}
+
+std::int32_t ItemsControl::IndexOfItem(const IInspectable& item) const {
+    const std::size_t count = ItemCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ItemAt(i) == item) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+std::shared_ptr<DependencyObject> ItemsControl::ContainerFromIndex(std::int32_t index) const {
+    const auto it = _realised.find(index);
+    return it == _realised.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<DependencyObject> ItemsControl::ContainerFromItem(const IInspectable& item) const {
+    for (const auto& [index, container] : _realised) {
+        if (ItemAt(static_cast<std::size_t>(index)) == item) return container;
+    }
+    return nullptr;
+}
+
+std::int32_t ItemsControl::IndexFromContainer(const std::shared_ptr<DependencyObject>& container) const {
+    for (const auto& [index, realised] : _realised) {
+        if (realised == container) return index;
+    }
+    return -1;
+}
+
+std::shared_ptr<Panel> ItemsControl::CreateItemsPanel() { return std::make_shared<StackPanel>(); }
+
+std::shared_ptr<ContentControl> ItemsControl::GetContainerForItemOverride() { return std::make_shared<ContentControl>(); }
+
+void ItemsControl::PrepareContainerForItemOverride(ContentControl& container, const IInspectable& item) {
+    if (item.Is<UIElement>()) {
+        container.Content(item);
+        return;
+    }
+    container.ContentTemplateSelector(ItemTemplateSelector());
+    container.ContentTemplate(ItemTemplate());
+    container.Content(item);
+    container.DataContext(item);
+}
+
+void ItemsControl::EnsurePanel() {
+    if (!_itemsPanel) InstallItemsPanel(CreateItemsPanel());
+}
+
+void ItemsControl::InstallItemsPanel(std::shared_ptr<Panel> panel) {
+    _itemsPanel = std::move(panel);
+    AppendVisualChild(WrapItemsPanel(_itemsPanel));
+}
+
+void ItemsControl::RebuildAllContainers() {
+    EnsurePanel();
+    _itemsPanel->Children().Clear();
+    _realised.clear();
+    const std::size_t count = ItemCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        auto container = GetContainerForItemOverride();
+        _itemsPanel->Children().Append(container);
+        PrepareContainerForItemOverride(*container, ItemAt(i));
+        _realised.emplace(static_cast<std::int32_t>(i), std::move(container));
+    }
+}
+
+void ItemsControl::OnItemsChanged(ItemsChange, std::ptrdiff_t) { RebuildAllContainers(); }
+
+void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    Control::OnPropertyChanged(e);
+    const auto* p = &e.Property();
+    if (p == &ItemsSourceProperty()) {
+        _sourceView.reset();
+        const IInspectable source = e.NewValue();
+        if (!source.IsNull()) {
+            // The view lives no longer than this control, so the raw pointer in the handler stays valid.
+            _sourceView = ItemsSourceView::Create(source, [this](ItemsChange change, std::ptrdiff_t index) { OnItemsChanged(change, index); });
+            if (!_sourceView) throw ArgumentException("The items source is not a list of a known type.", "ItemsSource");
+        }
+        EnsurePanel();
+        OnItemsChanged(ItemsChange::Reset, -1);
+    } else if (p == &ItemTemplateProperty() || p == &ItemTemplateSelectorProperty()) {
+        EnsurePanel();
+        OnItemsChanged(ItemsChange::Reset, -1);
+    }
+}
+
+}  // namespace Platform::Xaml::Controls

@@ -1,0 +1,250 @@
+#include "platform/xaml/ListViewBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Platform::Xaml::Controls {
+
+namespace {
+// Where containers in the recycle queue wait, out of every viewport.
+constexpr double Parked = -1.0e7;
+}  // namespace
+
+// VirtualizingItemsPanel
+
+const DependencyProperty& VirtualizingItemsPanel::CacheLengthProperty() {
+    static const auto& p = DependencyProperty::Register("CacheLength", xaml_typename<double>(),
+                                                        xaml_typename<VirtualizingItemsPanel>(), PropertyMetadata(box_value(4.0)));
+    return p;
+}
+
+double VirtualizingItemsPanel::ItemOffset(std::int32_t index) const {
+    const std::int32_t row = index / std::max(1, _columns);
+    return row * _itemSize.Height;
+}
+
+void VirtualizingItemsPanel::Recycle(std::int32_t index) {
+    auto& realised = _owner->_realised;
+    const auto it = realised.find(index);
+    if (it == realised.end()) return;
+    auto container = it->second;
+    realised.erase(it);
+    _owner->RaiseContainerContentChanging(container, container->Content(), index, true);
+    _pool.push_back(std::move(container));
+}
+
+void VirtualizingItemsPanel::RecycleAll() {
+    while (!_owner->_realised.empty()) Recycle(_owner->_realised.begin()->first);
+}
+
+Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
+    if (!_owner) return {};
+    const auto count = static_cast<std::int32_t>(_owner->ItemCount());
+    if (count == 0) {
+        RecycleAll();
+        return {};
+    }
+    const Size itemAvailable = _wraps ? Size{Infinity, Infinity} : Size{availableSize.Width, Infinity};
+    if (_itemSize.Height <= 0) {
+        auto sample = _owner->_realised.empty() ? _owner->Realise(0) : _owner->_realised.begin()->second;
+        sample->Measure(itemAvailable);
+        _itemSize = sample->DesiredSize();
+        if (_itemSize.Height <= 0) _itemSize.Height = 1;  // an empty item still takes a slot
+        if (_itemSize.Width <= 0) _itemSize.Width = 1;
+    }
+    _columns = 1;
+    if (_wraps) {
+        _columns = std::isfinite(availableSize.Width)
+                       ? std::max<std::int32_t>(1, static_cast<std::int32_t>(availableSize.Width / _itemSize.Width))
+                       : count;
+    }
+    const std::int32_t rows = (count + _columns - 1) / _columns;
+
+    std::int32_t first = 0, last = count - 1;
+    const auto& scrollViewer = _owner->ScrollHost();
+    if (scrollViewer && std::isfinite(scrollViewer->ViewportHeight())) {
+        const double viewport = scrollViewer->ViewportHeight();
+        const double top = scrollViewer->VerticalOffset() - LayoutSlot().Y;
+        const double cache = CacheLength() / 2 * viewport;
+        const double from = std::max(0.0, top - cache);
+        const double to = top + viewport + cache;
+        const auto firstRow = static_cast<std::int32_t>(std::floor(from / _itemSize.Height));
+        const auto lastRow = std::min(rows - 1, static_cast<std::int32_t>(std::ceil(to / _itemSize.Height)) - 1);
+        first = std::min(count - 1, firstRow * _columns);
+        last = std::max(first - 1, std::min(count - 1, (lastRow + 1) * _columns - 1));
+    }
+
+    std::vector<std::int32_t> leaving;
+    for (const auto& [index, container] : _owner->_realised) {
+        if (index < first || index > last) leaving.push_back(index);
+    }
+    for (const auto index : leaving) Recycle(index);
+    for (std::int32_t index = first; index <= last; ++index) {
+        auto container = _owner->_realised.contains(index) ? _owner->_realised[index] : _owner->Realise(index);
+        container->Measure(itemAvailable);
+    }
+    const double width = _wraps ? _columns * _itemSize.Width : (std::isfinite(availableSize.Width) ? availableSize.Width : _itemSize.Width);
+    return {width, rows * _itemSize.Height};
+}
+
+Size VirtualizingItemsPanel::ArrangeOverride(Size finalSize) {
+    if (!_owner) return finalSize;
+    for (const auto& [index, container] : _owner->_realised) {
+        const std::int32_t row = index / _columns, column = index % _columns;
+        if (_wraps) {
+            container->Arrange({column * _itemSize.Width, row * _itemSize.Height, _itemSize.Width, _itemSize.Height});
+        } else {
+            container->Arrange({0, row * _itemSize.Height, finalSize.Width, _itemSize.Height});
+        }
+    }
+    for (const auto& container : _pool) container->Arrange({Parked, Parked, _itemSize.Width, _itemSize.Height});
+    return finalSize;
+}
+
+// ItemsPresenter
+
+void ItemsPresenter::SetHeader(const IInspectable& header) {
+    if (_header) RemoveVisualChild(_header.get());
+    _header = header.try_as<UIElement>();
+    if (_header) InsertVisualChild(0, _header);
+}
+
+void ItemsPresenter::SetPanel(std::shared_ptr<Panel> panel) {
+    _panel = std::move(panel);
+    AppendVisualChild(_panel);
+}
+
+Size ItemsPresenter::MeasureOverride(Size availableSize) {
+    Size desired;
+    double headerHeight = 0;
+    if (_header) {
+        _header->Measure({availableSize.Width, Infinity});
+        headerHeight = _header->DesiredSize().Height;
+        desired.Width = _header->DesiredSize().Width;
+    }
+    if (_panel) {
+        const double rest = std::isfinite(availableSize.Height) ? std::max(0.0, availableSize.Height - headerHeight) : Infinity;
+        _panel->Measure({availableSize.Width, rest});
+        desired.Width = std::max(desired.Width, _panel->DesiredSize().Width);
+        desired.Height = headerHeight + _panel->DesiredSize().Height;
+    }
+    return desired;
+}
+
+Size ItemsPresenter::ArrangeOverride(Size finalSize) {
+    double headerHeight = 0;
+    if (_header) {
+        headerHeight = _header->DesiredSize().Height;
+        _header->Arrange({0, 0, finalSize.Width, headerHeight});
+    }
+    if (_panel) _panel->Arrange({0, headerHeight, finalSize.Width, std::max(0.0, finalSize.Height - headerHeight)});
+    return finalSize;
+}
+
+// ListViewBase
+
+ListViewBase::ListViewBase(std::shared_ptr<VirtualizingItemsPanel> panel) : _panel(panel) {
+    _panel->_owner = this;
+    InstallItemsPanel(std::move(panel));
+    // The scroll viewer belongs to this list, so the raw pointer in its handler stays valid.
+    _scrollViewer->ViewChanged([this](const IInspectable&, const ScrollViewerViewChangedEventArgs&) { _panel->InvalidateMeasure(); });
+}
+
+const DependencyProperty& ListViewBase::IsItemClickEnabledProperty() {
+    static const auto& p = DependencyProperty::Register("IsItemClickEnabled", xaml_typename<bool>(), xaml_typename<ListViewBase>(),
+                                                        PropertyMetadata(box_value(false)));
+    return p;
+}
+const DependencyProperty& ListViewBase::HeaderProperty() {
+    static const auto& p = DependencyProperty::Register("Header", xaml_typename<IInspectable>(), xaml_typename<ListViewBase>(),
+                                                        PropertyMetadata(nullptr));
+    return p;
+}
+
+std::shared_ptr<UIElement> ListViewBase::WrapItemsPanel(std::shared_ptr<Panel> panel) {
+    _scrollViewer = std::make_shared<ScrollViewer>();
+    _presenter = std::make_shared<ItemsPresenter>();
+    _presenter->SetPanel(std::move(panel));
+    _scrollViewer->Content(IInspectable(_presenter));
+    return _scrollViewer;
+}
+
+std::shared_ptr<ContentControl> ListViewBase::Realise(std::int32_t index) {
+    std::shared_ptr<ContentControl> container;
+    if (!_panel->_pool.empty()) {
+        container = std::move(_panel->_pool.front());
+        _panel->_pool.pop_front();
+    } else {
+        container = GetContainerForItemOverride();
+        std::weak_ptr<ContentControl> weak = container;
+        container->Tapped([this, weak](const IInspectable&, Input::TappedRoutedEventArgs&) {
+            if (const auto tapped = weak.lock()) OnContainerTapped(*tapped);
+        });
+        _panel->Children().Append(container);
+    }
+    const IInspectable item = ItemAt(static_cast<std::size_t>(index));
+    PrepareContainerForItemOverride(*container, item);
+    _realised[index] = container;
+    RaiseContainerContentChanging(container, item, index, false);
+    return container;
+}
+
+void ListViewBase::RaiseContainerContentChanging(const std::shared_ptr<ContentControl>& container, const IInspectable& item,
+                                                 std::int32_t index, bool inRecycleQueue) {
+    if (_containerContentChanging.HandlerCount() == 0) return;
+    ContainerContentChangingEventArgs args(std::static_pointer_cast<Primitives::SelectorItem>(container), item, index, inRecycleQueue);
+    _containerContentChanging(AsInspectable(), args);
+}
+
+void ListViewBase::OnContainerTapped(const ContentControl& container) {
+    if (!IsItemClickEnabled()) return;
+    for (const auto& [index, realised] : _realised) {
+        if (realised.get() != &container) continue;
+        ItemClickEventArgs args(ItemAt(static_cast<std::size_t>(index)));
+        args.OriginalSource(realised->AsInspectable());
+        _itemClick(AsInspectable(), args);
+        return;
+    }
+}
+
+void ListViewBase::OnItemsChanged(ItemsChange change, std::ptrdiff_t index) {
+    if (change == ItemsChange::Reset) {
+        _panel->RecycleAll();
+    } else {
+        const auto at = static_cast<std::int32_t>(index);
+        if (change == ItemsChange::Removed) _panel->Recycle(at);
+        std::map<std::int32_t, std::shared_ptr<ContentControl>> shifted;
+        for (auto& [i, container] : _realised) {
+            const std::int32_t moved = i < at ? i : (change == ItemsChange::Added ? i + 1 : i - 1);
+            shifted.emplace(moved, std::move(container));
+        }
+        _realised = std::move(shifted);
+    }
+    _panel->InvalidateMeasure();
+}
+
+void ListViewBase::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    ItemsControl::OnPropertyChanged(e);
+    if (&e.Property() == &HeaderProperty()) _presenter->SetHeader(e.NewValue());
+}
+
+void ListViewBase::ScrollIntoView(const IInspectable& item, ScrollIntoViewAlignment alignment) {
+    const auto index = IndexOfItem(item);
+    if (index < 0) return;
+    UpdateLayout();
+    const double viewport = _scrollViewer->ViewportHeight();
+    const double slotTop = _panel->LayoutSlot().Y + _panel->ItemOffset(index);
+    const double slotBottom = slotTop + _panel->_itemSize.Height;
+    double target = _scrollViewer->VerticalOffset();
+    if (alignment == ScrollIntoViewAlignment::Leading) {
+        target = slotTop;
+    } else if (slotTop < target) {
+        target = slotTop;
+    } else if (slotBottom > target + viewport) {
+        target = slotBottom - viewport;
+    }
+    _scrollViewer->ChangeView(std::nullopt, target, std::nullopt, true);
+    UpdateLayout();
+}
+
+}  // namespace Platform::Xaml::Controls
