@@ -13,6 +13,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "servicedouble/Server.h"
+#include "tests/support/Await.h"
 
 namespace TestSupport {
 
@@ -36,17 +37,6 @@ inline ServiceDouble::Server& Double() {
         return s;
     }();
     return *server;
-}
-
-// Pumps the UI dispatcher until the task ends, then yields its value or raises its error.
-template <class T>
-T Await(const Platform::Async::Task<T>& task, std::chrono::milliseconds timeout = std::chrono::seconds(20)) {
-    auto& ui = Platform::Async::Dispatcher::UI();
-    if (!ui.RunUntil([&] { return task.IsCompleted(); }, timeout)) {
-        ADD_FAILURE() << "the task did not end in time";
-        throw std::runtime_error("time-out");
-    }
-    return task.Get();
 }
 
 // Resets the double's controls and request log around each test.

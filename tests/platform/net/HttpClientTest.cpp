@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/Await.h"
 #include "tests/support/RefusedPort.h"
 
 #include <sys/socket.h>
@@ -23,16 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The test thread is the UI thread: coroutines that await there resume through its queue. A task that the
-// transfer thread completes directly posts nothing, so the queue is pumped in short rounds.
-template <class T>
-T Await(const Async::Task<T>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, 5ms)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the task did not end");
-    }
-    return task.Get();
-}
+using TestSupport::Await;
 
 std::string HeaderOf(const LocalServer::Received& request, const std::string& name) {
     const auto it = request.headers.find(name);

@@ -9,7 +9,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/ApplicationData.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 
 using namespace Platform;
 using namespace Platform::Storage;

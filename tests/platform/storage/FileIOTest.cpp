@@ -6,7 +6,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 
 using namespace Platform;
 using namespace Platform::Storage;

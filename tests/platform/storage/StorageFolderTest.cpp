@@ -5,7 +5,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/StorageFolder.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 
 using namespace Platform;
 using namespace Platform::Storage;

@@ -6,7 +6,7 @@
 #include "platform/storage/FileIO.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
 #include "platform/storage/RandomAccessStreamReference.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 
 using namespace Platform;
 using namespace Platform::Storage;

@@ -3,7 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 #include "utility/data/FileIOHelper.h"
 #include "utility/data/StorageFileExtension.h"
 

@@ -14,6 +14,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/json/JsonReader.h"
 #include "platform/storage/ApplicationData.h"
+#include "tests/support/StorageTest.h"
 #include "utility/data/ICollectionExtension.h"
 #include "utility/data/ObjectExtensions.h"
 #include "utility/data/SerializerHelper.h"
@@ -59,63 +60,19 @@ void ExpectSameNote(const NotePtr& back, const NotePtr& note) {
     EXPECT_FALSE(back->reply->title);
 }
 
-// Pumps the UI dispatcher, on which the helpers' coroutines resume, until the task ends. A storage task ends
-// on a worker without posting anything, so the pump looks again every few milliseconds.
-template <class T>
-T AwaitTask(const Task<T>& task) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!task.IsCompleted() && std::chrono::steady_clock::now() < deadline) {
-        Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::milliseconds(5));
-    }
-    EXPECT_TRUE(task.IsCompleted()) << "the task did not end in time";
-    return task.Get();
-}
-
-// Each test gets a data root of its own.
-class SerializerFileTest : public ::testing::Test {
+class SerializerFileTest : public StorageTest {
 protected:
-    void SetUp() override {
-        Dispatcher::UI().BindToCurrentThread();
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillora-serial-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-        Platform::Storage::ApplicationData::SetDataRoot(root);
-        local = Platform::Storage::ApplicationData::Current()->LocalFolder();
-    }
-    void TearDown() override {
-        Platform::Storage::ApplicationData::SetDataRoot({});
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-
     std::filesystem::path LocalPath(const std::string& name) const { return local->FullPath() / name; }
 
-    // The error records in the log once `expected` of them have arrived, or after a few seconds (the helpers
-    // start the log writes without waiting for them). Waiting out the time also shows that no more arrive.
-    std::size_t LoggedErrors(std::size_t expected) const {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The error records in the log once the log writes that the helpers started without waiting have ended:
+    // they resume on the UI dispatcher, which is idle only when none is left.
+    std::size_t LoggedErrors() const {
+        EXPECT_TRUE(Dispatcher::UI().RunUntilIdle(std::chrono::seconds(20)));
+        const std::string log = ReadRaw(LocalPath("error.log"));
         std::size_t count = 0;
-        do {
-            const std::string log = ReadRaw(LocalPath("error.log"));
-            count = 0;
-            for (auto at = log.find("EXCEPTION:"); at != std::string::npos; at = log.find("EXCEPTION:", at + 1)) ++count;
-            if (count >= expected) break;
-            // The log's own continuations resume on the UI dispatcher of this thread.
-            Dispatcher::UI().RunUntil([] { return false; }, std::chrono::milliseconds(5));
-        } while (std::chrono::steady_clock::now() < deadline);
+        for (auto at = log.find("EXCEPTION:"); at != std::string::npos; at = log.find("EXCEPTION:", at + 1)) ++count;
         return count;
     }
-
-    static std::string ReadRaw(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    static void WriteRaw(const std::filesystem::path& path, const std::string& bytes) {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
-
-    std::filesystem::path root;
-    std::shared_ptr<Platform::Storage::StorageFolder> local;
 };
 
 }  // namespace
@@ -168,49 +125,49 @@ TEST(SerializerHelperTest, XmlFailureCompletesTheOperationWithTheError) {
 
 TEST_F(SerializerFileTest, WritesToTheLocalFolderAndReadsBack) {
     const auto note = MakeNote();
-    EXPECT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(note, "note.json")));
+    EXPECT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "note.json")));
     ASSERT_TRUE(std::filesystem::exists(LocalPath("note.json")));
     // The file holds the data-contract JSON text as UTF-8.
     EXPECT_EQ(ReadRaw(LocalPath("note.json")), Platform::Json::DataContractJsonSerializer<NotePtr>().WriteObject(note));
-    ExpectSameNote(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("note.json")), note);
+    ExpectSameNote(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("note.json")), note);
 }
 
 TEST_F(SerializerFileTest, ReplacesOrPicksAUniqueName) {
     auto note = MakeNote();
-    ASSERT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json")));
+    ASSERT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json")));
     note->stars = 5;
-    ASSERT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json", nullptr, true)));
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n.json"))->stars, 5);
+    ASSERT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json", nullptr, true)));
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n.json"))->stars, 5);
     EXPECT_FALSE(std::filesystem::exists(LocalPath("n (2).json")));
 
     note->stars = 6;
-    ASSERT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json", nullptr, false)));
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n.json"))->stars, 5);
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n (2).json"))->stars, 6);
+    ASSERT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json", nullptr, false)));
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n.json"))->stars, 5);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n (2).json"))->stars, 6);
 }
 
 TEST_F(SerializerFileTest, AGivenFolderIsUsedInsteadOfTheLocalOne) {
-    const auto folder = AwaitTask(local->CreateFolderAsync("sub"));
-    ASSERT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<std::int32_t>(42, "n.json", folder)));
+    const auto folder = Await(local->CreateFolderAsync("sub"));
+    ASSERT_TRUE(Await(SerializerHelper::SerializerToJson<std::int32_t>(42, "n.json", folder)));
     EXPECT_TRUE(std::filesystem::exists(folder->FullPath() / "n.json"));
     EXPECT_FALSE(std::filesystem::exists(LocalPath("n.json")));
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<std::int32_t>("n.json", folder)), 42);
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<std::int32_t>("n.json")), 0);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<std::int32_t>("n.json", folder)), 42);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<std::int32_t>("n.json")), 0);
 }
 
 TEST_F(SerializerFileTest, AnObjectOfAnotherTypeYieldsFalseAndStartsOneLogRecord) {
-    EXPECT_FALSE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(std::string("not a note"), "wrong.json")));
-    EXPECT_EQ(LoggedErrors(1), 1u);
+    EXPECT_FALSE(Await(SerializerHelper::SerializerToJson<NotePtr>(std::string("not a note"), "wrong.json")));
+    EXPECT_EQ(LoggedErrors(), 1u);
     EXPECT_NE(ReadRaw(LocalPath("error.log")).find("InvalidCast"), std::string::npos) << ReadRaw(LocalPath("error.log"));
     // A pointer to another record type is another type too.
-    EXPECT_FALSE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(std::make_shared<int>(1), "wrong.json")));
-    EXPECT_EQ(LoggedErrors(2), 2u);
+    EXPECT_FALSE(Await(SerializerHelper::SerializerToJson<NotePtr>(std::make_shared<int>(1), "wrong.json")));
+    EXPECT_EQ(LoggedErrors(), 2u);
     EXPECT_FALSE(std::filesystem::exists(LocalPath("wrong.json")));
 }
 
 TEST_F(SerializerFileTest, AMissingFileYieldsTheDefaultAndStartsOneLogRecord) {
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("missing.json")), nullptr);
-    EXPECT_EQ(LoggedErrors(1), 1u);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("missing.json")), nullptr);
+    EXPECT_EQ(LoggedErrors(), 1u);
 }
 
 struct BadFileCase {
@@ -221,8 +178,8 @@ class SerializerBadFileTest : public SerializerFileTest, public ::testing::WithP
 
 TEST_P(SerializerBadFileTest, YieldsTheDefaultAndLogsTheError) {
     WriteRaw(LocalPath("bad.json"), GetParam().content);
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("bad.json")), nullptr);
-    EXPECT_EQ(LoggedErrors(1), 1u);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("bad.json")), nullptr);
+    EXPECT_EQ(LoggedErrors(), 1u);
     EXPECT_EQ(ReadRaw(LocalPath("bad.json")), GetParam().content);  // the file is left as it was
 }
 
@@ -235,16 +192,16 @@ INSTANTIATE_TEST_SUITE_P(Table, SerializerBadFileTest, ::testing::Values(
 
 TEST_F(SerializerFileTest, AnEmptyFileYieldsTheDefaultWithoutALogRecord) {
     WriteRaw(LocalPath("empty.json"), "");
-    EXPECT_EQ(AwaitTask(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("empty.json")), nullptr);
-    EXPECT_TRUE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(MakeNote(), "ok.json")));
-    EXPECT_EQ(LoggedErrors(1), 0u);
+    EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("empty.json")), nullptr);
+    EXPECT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(MakeNote(), "ok.json")));
+    EXPECT_EQ(LoggedErrors(), 0u);
 }
 
 TEST_F(SerializerFileTest, ANameThatLeavesTheFolderIsRefusedAndLogged) {
-    EXPECT_FALSE(AwaitTask(SerializerHelper::SerializerToJson<NotePtr>(MakeNote(), "../escape.json")));
+    EXPECT_FALSE(Await(SerializerHelper::SerializerToJson<NotePtr>(MakeNote(), "../escape.json")));
     EXPECT_FALSE(std::filesystem::exists(root / "escape.json"));
     EXPECT_FALSE(std::filesystem::exists(local->FullPath().parent_path() / "escape.json"));
-    EXPECT_EQ(LoggedErrors(1), 1u);
+    EXPECT_EQ(LoggedErrors(), 1u);
 }
 
 TEST(ObjectExtensionsTest, DeepCopyMakesNewRecordsWithTheSameValues) {

@@ -5,7 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
-#include "tests/platform/storage/StorageTestRoot.h"
+#include "tests/support/StorageTest.h"
 #include "utility/data/FileIOHelper.h"
 #include "utility/debug/Logger.h"
 

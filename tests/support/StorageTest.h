@@ -8,18 +8,11 @@
 #include <iterator>
 #include <string>
 
-#include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "platform/storage/ApplicationData.h"
+#include "tests/support/Await.h"
 
-// Waits for a task by pumping the UI dispatcher, where a coroutine started on the test's thread resumes.
-template <class T>
-T Await(const Platform::Async::Task<T>& task) {
-    auto& ui = Platform::Async::Dispatcher::UI();
-    ui.BindToCurrentThread();
-    EXPECT_TRUE(ui.RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(30)));
-    return task.Get();
-}
+using TestSupport::Await;
 
 // Each test gets a data root of its own under the system's temporary folder.
 class StorageTest : public ::testing::Test {
