@@ -91,8 +91,10 @@ void UIElement::RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args
         }
         if (handlers.empty()) continue;
         const IInspectable sender = element->AsInspectable();
+        // Handled stops the route between elements: every handler of one element runs once it has begun.
+        const bool handledBefore = args.Handled();
         for (const auto& entry : handlers) {
-            if (args.Handled() && !entry.handledEventsToo) continue;
+            if (handledBefore && !entry.handledEventsToo) continue;
             (*entry.handler)(sender, args);
         }
     }

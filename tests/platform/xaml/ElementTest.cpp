@@ -42,10 +42,11 @@ TEST(RoutedEventTest, BubblesToAncestorsAndStopsAtHandledUnlessAskedForHandledTo
         EXPECT_EQ(e.OriginalSource().try_as<UIElement>(), leaf);
         e.Handled(true);
     });
+    inner->Tapped([&](const IInspectable&, Input::TappedRoutedEventArgs&) { seen.push_back("inner-second"); });
     outer->Tapped([&](const IInspectable&, Input::TappedRoutedEventArgs&) { seen.push_back("outer"); });
     outer->AddHandler(UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs&) { seen.push_back("outer-too"); }, true);
     InputInjector::Tap(*leaf);
-    EXPECT_EQ(seen, (std::vector<std::string>{"leaf", "inner", "outer-too"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"leaf", "inner", "inner-second", "outer-too"}));
 }
 
 TEST(RoutedEventTest, PointerEventsCarryTheDeviceType) {
