@@ -1,8 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/async/Task.h"
+#include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/VisualTreeHelper.h"
 
 namespace Quillora::Common {
 
@@ -19,6 +24,25 @@ public:
     // The user agent that the platform's own requests carry when they set none; the application's client
     // sets its own and is not affected.
     static void SetDefaultUserAgent(const std::string& userAgent);
+
+    // The first T along the chain of first visual children, starting with the element itself; null when
+    // the chain ends first or the tree cannot be read.
+    template <class T>
+    static std::shared_ptr<T> FindSimpleVisualChild(std::shared_ptr<Platform::Xaml::DependencyObject> element) {
+        try {
+            while (element) {
+                if (auto found = std::dynamic_pointer_cast<T>(element)) return found;
+                element = Platform::Xaml::Media::VisualTreeHelper::GetChild(element, 0);
+            }
+        } catch (...) {
+            // an element without children ends the chain
+        }
+        return nullptr;
+    }
+
+    // Completes once the element has a width or a height that is not 0. ArgumentNullException
+    // ("frameworkElement") for a null element.
+    static Platform::Async::Task<void> WaitForNonZeroSizeAsync(std::shared_ptr<Platform::Xaml::FrameworkElement> frameworkElement);
 
 private:
     static constexpr std::int32_t URLMON_OPTION_USERAGENT = 0x10000001;
