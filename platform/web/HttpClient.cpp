@@ -83,7 +83,7 @@ void AppendHeaders(const Net::HttpHeaders& headers, TransferRequest& transfer, c
 HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, CancellationToken token) {
     try {
         if (!request) throw ArgumentNullException("request");
-        if (_closed) throw InvalidOperationException("The object has been closed.");
+        if (_closed) throw ObjectDisposedException();
         if (token.IsCancellationRequested()) throw TaskCanceledException();
         const auto& uri = request->RequestUri();
         if (!uri || !uri->IsAbsoluteUri()) throw ArgumentException("The request URI must be an absolute URI.", "request");

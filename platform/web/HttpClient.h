@@ -29,7 +29,7 @@ public:
     ResponseTask SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, Async::CancellationToken token = {});
     ResponseTask GetAsync(const Net::Uri& uri, Async::CancellationToken token = {});
 
-    // Requests started later fail with InvalidOperationException; those in flight run to their end.
+    // Requests started later fail with ObjectDisposedException; those in flight run to their end.
     void Close() { _closed = true; }
 
 private:

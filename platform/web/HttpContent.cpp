@@ -5,8 +5,13 @@
 
 namespace Platform::Web::Http {
 
-Async::Task<std::vector<std::uint8_t>> IHttpContent::ReadAsBufferAsync() const {
-    return Async::Task<std::vector<std::uint8_t>>::FromResult(std::vector<std::uint8_t>(_bytes.begin(), _bytes.end()));
+Async::Task<Storage::Streams::Buffer> IHttpContent::ReadAsBufferAsync() const {
+    try {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(_bytes.data());
+        return Async::Task<Storage::Streams::Buffer>::FromResult(Storage::Streams::Buffer::FromBytes({data, _bytes.size()}));
+    } catch (...) {
+        return Async::Task<Storage::Streams::Buffer>::FromException(std::current_exception());
+    }
 }
 
 Async::Task<std::string> IHttpContent::ReadAsStringAsync() const {

@@ -8,6 +8,7 @@
 
 #include "platform/async/Task.h"
 #include "platform/net/HttpHeaders.h"
+#include "platform/storage/Buffer.h"
 
 namespace Platform::Web::Http {
 
@@ -24,7 +25,7 @@ public:
     const HttpContentHeaderCollection& Headers() const { return _headers; }
 
     // The bytes exactly as they travel.
-    Async::Task<std::vector<std::uint8_t>> ReadAsBufferAsync() const;
+    Async::Task<Storage::Streams::Buffer> ReadAsBufferAsync() const;
     // Decoded by the charset of Content-Type, as UTF-8 when it names none; an unknown charset fails the task.
     Async::Task<std::string> ReadAsStringAsync() const;
 

@@ -37,7 +37,7 @@ TEST_P(WebHttpClientStatusTest, AnyStatusIsAResponseAndOnlyTheSuccessCheckReject
     const auto response = Send(HttpMethod::Get(), "/status/" + std::to_string(c.status));
     EXPECT_EQ(static_cast<int>(response->StatusCode()), c.status);
     EXPECT_EQ(response->IsSuccessStatusCode(), c.success);
-    const auto bytes = response->Content()->ReadAsBufferAsync().Get();
+    const auto bytes = response->Content()->ReadAsBufferAsync().Get().ToVector();
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.body);
     if (c.success) {
         EXPECT_NO_THROW(response->EnsureSuccessStatusCode());
@@ -88,7 +88,7 @@ TEST_F(WebHttpClientTest, RequestHeadersOverrideTheClientDefaults) {
 }
 
 TEST_F(WebHttpClientTest, BufferKeepsBytesAndStringFollowsTheDeclaredCharset) {
-    const auto bytes = client.GetAsync(Net::Uri(server.Url("/bytes"))).Get()->Content()->ReadAsBufferAsync().Get();
+    const auto bytes = client.GetAsync(Net::Uri(server.Url("/bytes"))).Get()->Content()->ReadAsBufferAsync().Get().ToVector();
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x00, 0x01, 0xFF, 0xFE}));
 
     const auto latin1 = client.GetAsync(Net::Uri(server.Url("/latin1"))).Get();
@@ -126,7 +126,7 @@ TEST_F(WebHttpClientTest, RefusesWhatItCannotSend) {
     EXPECT_THROW(client.GetAsync(Net::Uri("ftp://127.0.0.1/x")).Get(), ArgumentException);
 
     client.Close();
-    EXPECT_THROW(client.GetAsync(Net::Uri(server.Url("/status/200"))).Get(), InvalidOperationException);
+    EXPECT_THROW(client.GetAsync(Net::Uri(server.Url("/status/200"))).Get(), ObjectDisposedException);
     EXPECT_TRUE(server.Log().empty());
 }
 
@@ -136,7 +136,7 @@ TEST(WebHttpResponseMessageTest, CloseDropsTheBodyButKeepsTheStatus) {
     EXPECT_EQ(response.ReasonPhrase(), "Not Found");
     response.Close();
     EXPECT_EQ(response.StatusCode(), HttpStatusCode::NotFound);
-    EXPECT_TRUE(response.Content()->ReadAsBufferAsync().Get().empty());
+    EXPECT_EQ(response.Content()->ReadAsBufferAsync().Get().Length(), 0u);
     EXPECT_THROW(HttpResponseMessage(static_cast<HttpStatusCode>(1000)), ArgumentOutOfRangeException);
 }
 

@@ -55,19 +55,25 @@ public:
         _server.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("\x00\x01\xFF\xFE", 4), "application/octet-stream");
         });
-        _server.Get("/truncated", [](const httplib::Request&, httplib::Response& res) {
-            // Promises 100 bytes, sends 10, then drops the connection.
+        // Promises 100 bytes, sends 10, then drops the connection.
+        const auto truncated = [](const httplib::Request&, httplib::Response& res) {
             res.set_content_provider(100, "text/plain", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
                 if (offset > 0) return false;
                 sink.write("0123456789", 10);
                 return true;
             });
-        });
-        _server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        };
+        const auto slow = [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(_mutex);
             _stopped.wait_for(lock, std::chrono::seconds(10), [this] { return _stopping; });
             res.set_content("late", "text/plain");
-        });
+        };
+        for (const auto& [path, handler] : {std::pair<const char*, httplib::Server::Handler>{"/truncated", truncated}, {"/slow", slow}}) {
+            _server.Get(path, handler);
+            _server.Post(path, handler);
+            _server.Put(path, handler);
+            _server.Delete(path, handler);
+        }
         _port = _server.bind_to_any_port("127.0.0.1");
         _thread = std::thread([this] { _server.listen_after_bind(); });
         // stop() does nothing to a server that is not running yet, and the join would wait for ever.

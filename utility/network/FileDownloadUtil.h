@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/async/Cancellation.h"
+#include "platform/async/Task.h"
+#include "platform/storage/IRandomAccessStream.h"
+
+namespace Halvo::Utils::Network {
+
+class FileDownloadUtil {
+public:
+    using StreamTask = Platform::Async::Task<std::shared_ptr<Platform::Storage::Streams::IRandomAccessStream>>;
+
+    // The body of a successful GET, read whole, as a stream at position 0. Nothing is caught: an empty url
+    // (ArgumentException "The url is null or empty.", before any request), a bad URI, a network failure, an
+    // unsuccessful status and cancellation all fail the task.
+    static StreamTask GetIRandomAccessStreamFromUrlAsync(std::string url, Platform::Async::CancellationToken token);
+    // The same, and it cannot be cancelled.
+    static StreamTask GetIRandomAccessStreamFromUrlAsync(std::string url);
+};
+
+}  // namespace Halvo::Utils::Network
