@@ -9,6 +9,8 @@
 #include <httplib.h>
 #include <openssl/ssl.h>
 
+#include "servicedouble/CoverPicture.h"
+#include "servicedouble/LiveStream.h"
 #include "servicedouble/RoomPage.h"
 
 namespace ServiceDouble {
@@ -309,6 +311,8 @@ ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& 
     const std::string& path = request.path;
     if (scheme == "http") {
         if (request.method != "GET" && request.method != "HEAD") return NotFound();
+        if (IsStreamPath(path)) return StreamReply(_catalogue, path);
+        if (IsCoverPath(path)) return CoverPictureReply(path);
         const Room* room = path.size() > 1 ? _catalogue.FindRoom(std::string_view(path).substr(1)) : nullptr;
         if (!room) return NotFound();
         return {200, std::string(HtmlType), RoomPage(*room)};
