@@ -69,9 +69,8 @@ void Finish(PendingRequest& pending, TransferResult result) {
     }
 }
 
-void AppendHeaders(const Net::HttpHeaders& headers, TransferRequest& transfer, const Net::HttpHeaders* overriding = nullptr) {
+void AppendHeaders(const Net::HttpHeaders& headers, TransferRequest& transfer) {
     for (const auto& header : headers) {
-        if (overriding && overriding->Contains(header.Name)) continue;
         // libcurl counts the body itself.
         if (Net::Detail::EqualsIgnoreCase(header.Name, "Content-Length")) continue;
         transfer.Headers.emplace_back(header.Name, Net::HttpHeaders::JoinValues(header));
@@ -96,7 +95,6 @@ HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpReques
         transfer.Url = uri->ToString();
         transfer.Url.erase(std::min(transfer.Url.find('#'), transfer.Url.size()));
         AppendHeaders(request->Headers(), transfer);
-        AppendHeaders(_defaultRequestHeaders, transfer, &request->Headers());
         if (const auto& content = request->Content()) {
             AppendHeaders(content->Headers(), transfer);
             transfer.Body = content->Bytes();

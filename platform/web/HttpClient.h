@@ -22,8 +22,6 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
     ~HttpClient() { Close(); }
 
-    HttpRequestHeaderCollection& DefaultRequestHeaders() { return _defaultRequestHeaders; }
-
     using ResponseTask = Async::Task<std::shared_ptr<HttpResponseMessage>>;
 
     ResponseTask SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, Async::CancellationToken token = {});
@@ -33,7 +31,6 @@ public:
     void Close() { _closed = true; }
 
 private:
-    HttpRequestHeaderCollection _defaultRequestHeaders;
     std::atomic<bool> _closed{false};
 };
 

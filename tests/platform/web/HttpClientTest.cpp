@@ -74,9 +74,7 @@ TEST_F(WebHttpClientTest, FormAndStringContentTravelWithTheirTypes) {
     EXPECT_EQ(log[1].body, "grüße");
 }
 
-TEST_F(WebHttpClientTest, RequestHeadersOverrideTheClientDefaults) {
-    client.DefaultRequestHeaders().Add("X-Test", "default");
-    client.DefaultRequestHeaders().Add("X-Other", "kept");
+TEST_F(WebHttpClientTest, RequestHeadersTravelWithTheRequest) {
     auto request = std::make_shared<HttpRequestMessage>(HttpMethod::Get(), Net::Uri(server.Url("/status/200")));
     request->Headers().Add("X-Test", "own");
     client.SendRequestAsync(request).Get();
@@ -84,7 +82,7 @@ TEST_F(WebHttpClientTest, RequestHeadersOverrideTheClientDefaults) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].headers.count("X-Test"), 1u);
     EXPECT_EQ(log[0].headers.find("X-Test")->second, "own");
-    EXPECT_EQ(log[0].headers.find("X-Other")->second, "kept");
+    EXPECT_EQ(log[0].headers.count("Content-Type"), 0u);  // no body, no content type
 }
 
 TEST_F(WebHttpClientTest, BufferKeepsBytesAndStringFollowsTheDeclaredCharset) {

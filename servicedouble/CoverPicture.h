@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "servicedouble/Server.h"
+
+namespace ServiceDouble {
+
+// The pictures that catalogue addresses name under "/cover/": small generated pictures, JPEG for ".jpg"
+// and PNG for ".png", the same for the same name in every run.
+bool IsCoverPath(std::string_view path);
+// A 404 reply for a cover path whose name has no known picture kind.
+ScriptedReply CoverPictureReply(std::string_view path);
+
+}  // namespace ServiceDouble
