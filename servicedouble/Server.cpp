@@ -11,7 +11,6 @@
 
 #include "servicedouble/CoverPicture.h"
 #include "servicedouble/LiveStream.h"
-#include "servicedouble/CoverPicture.h"
 #include "servicedouble/RoomPage.h"
 
 namespace ServiceDouble {
@@ -313,7 +312,6 @@ ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& 
     if (scheme == "http") {
         if (request.method != "GET" && request.method != "HEAD") return NotFound();
         if (IsStreamPath(path)) return StreamReply(_catalogue, path);
-        if (IsCoverPath(path)) return CoverPictureReply(path);
         if (IsCoverPath(path)) return CoverPictureReply(path);
         const Room* room = path.size() > 1 ? _catalogue.FindRoom(std::string_view(path).substr(1)) : nullptr;
         if (!room) return NotFound();
