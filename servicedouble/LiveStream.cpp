@@ -28,7 +28,8 @@ constexpr std::size_t PacketSize = 188;
 constexpr std::uint64_t TimestampModulus = 1ULL << 33;  // PTS, DTS and the PCR base are 33-bit counters
 constexpr int PoolSegments = 8;
 // 8 s holds whole video frames (25 per second) and whole AAC frames (1,024 samples at 48 kHz), so one
-// round follows the last without a gap or an overlap in either track.
+// round follows the last without a gap or an overlap in either track. The audio is one frame short of
+// that, since the encoder puts a frame of priming in front of it.
 constexpr int PoolSeconds = 8;
 
 std::string ReadFile(const std::filesystem::path& path) {
@@ -184,6 +185,7 @@ LiveStream::LiveStream() {
                     "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + seconds,
                     "-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "baseline", "-level", "1.2",
                     "-pix_fmt", "yuv420p", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-b:v", "40k",
+                    "-af", "atrim=end_sample=" + std::to_string(PoolSeconds * 48000 - 1024),
                     "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-ar", "48000",
                     "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
                     "-hls_segment_filename", (dir / "pool%d.ts").string(), (dir / "pool.m3u8").string()});

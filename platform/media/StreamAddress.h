@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/net/Uri.h"
+
+namespace Platform::Media::Playback::Detail {
+
+// The address to hand the player's own network stack, which knows nothing of the process's connect-to map:
+// the first entry "host:port:addr:port" that matches the address's host and port (an empty host or port
+// matches any) puts its addr and port in their place (an empty one keeps the original). Relative addresses
+// inside the stream then resolve against the mapped one, so playlists and segments go the same way.
+// Without a match the address is returned as it was written.
+std::string ReachableAddress(const Net::Uri& uri, const std::vector<std::string>& connectTo);
+
+}  // namespace Platform::Media::Playback::Detail
