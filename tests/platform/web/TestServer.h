@@ -1,10 +1,6 @@
 #pragma once
 
 #include <httplib.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +8,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/RefusedPort.h"
 
 // A plain HTTP server on 127.0.0.1 with the replies the HTTP stack and sender tests need, and a log of
 // what arrived.
@@ -102,18 +100,7 @@ public:
     }
 
     // An address where nothing listens.
-    static std::string RefusedUrl() {
-        // A port the kernel hands out and that is closed again without ever listening.
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        ::close(fd);
-        return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
-    }
+    static std::string RefusedUrl() { return "http://127.0.0.1:" + std::to_string(TestSupport::RefusedPort()) + "/"; }
 
 private:
     httplib::Server _server;
