@@ -45,7 +45,9 @@ std::string Escape(std::string_view text) {
     return out;
 }
 
-std::string Encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
+}  // namespace
+
+std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
     for (const auto& [name, value] : pairs) {
         if (!out.empty()) out += '&';
@@ -54,10 +56,8 @@ std::string Encode(const std::vector<std::pair<std::string, std::string>>& pairs
     return out;
 }
 
-}  // namespace
-
 FormUrlEncodedContent::FormUrlEncodedContent(const std::vector<std::pair<std::string, std::string>>& nameValueCollection)
-    : ByteArrayContent(Encode(nameValueCollection)) {
+    : ByteArrayContent(FormUrlEncode(nameValueCollection)) {
     Headers().ContentType(MediaTypeHeaderValue("application/x-www-form-urlencoded"));
 }
 

@@ -49,6 +49,9 @@ public:
 };
 
 // Name/value pairs in order, escaped as an HTML form does: "a=1&b=x+y".
+// Name-value pairs as a form body: unreserved characters kept, a blank as "+", every other byte as %XX.
+std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>& pairs);
+
 class FormUrlEncodedContent : public ByteArrayContent {
 public:
     explicit FormUrlEncodedContent(const std::vector<std::pair<std::string, std::string>>& nameValueCollection);

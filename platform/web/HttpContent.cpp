@@ -1,5 +1,6 @@
 #include "platform/web/HttpContent.h"
 
+#include "platform/net/HttpContent.h"
 #include "platform/net/MediaTypeHeaderValue.h"
 #include "platform/net/TextEncoding.h"
 
@@ -28,40 +29,8 @@ HttpStringContent::HttpStringContent(std::string_view content) : IHttpContent(st
     Headers().ContentType(Net::MediaTypeHeaderValue("text/plain", "UTF-8"));
 }
 
-namespace {
-
-std::string Escape(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || c == '-' || c == '.' || c == '_' ||
-            c == '~') {
-            out += c;
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        }
-    }
-    return out;
-}
-
-std::string Encode(const std::vector<std::pair<std::string, std::string>>& pairs) {
-    std::string out;
-    for (const auto& [name, value] : pairs) {
-        if (!out.empty()) out += '&';
-        out += Escape(name) + "=" + Escape(value);
-    }
-    return out;
-}
-
-}  // namespace
-
 HttpFormUrlEncodedContent::HttpFormUrlEncodedContent(const std::vector<std::pair<std::string, std::string>>& content)
-    : IHttpContent(Encode(content)) {
+    : IHttpContent(Net::FormUrlEncode(content)) {
     Headers().ContentType(Net::MediaTypeHeaderValue("application/x-www-form-urlencoded"));
 }
 
