@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/media/AdaptiveMediaSource.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/media/MediaPlayerElement.h"
+#include "platform/media/MediaSource.h"
+#include "tests/platform/media/StreamDouble.h"
+#include "tests/support/Await.h"
+
+using namespace Platform::Media::Playback;
+using namespace std::chrono_literals;
+using Platform::TimeSpan;
+using Platform::Media::Core::MediaSource;
+using Platform::Media::Streaming::Adaptive::AdaptiveMediaSource;
+using Platform::Media::Streaming::Adaptive::AdaptiveMediaSourceCreationStatus;
+using ServiceDouble::ScriptedReply;
+
+namespace {
+
+const std::string PlaylistType(ServiceDouble::PlaylistType);
+
+// What a player reported, each report checked to come on the UI thread.
+struct Reports {
+    explicit Reports(MediaPlayer& player) {
+        player.MediaOpened([this](MediaPlayer&) { Note(); ++opened; });
+        player.MediaFailed([this](MediaPlayer&, const MediaPlayerFailedEventArgs& args) {
+            Note();
+            failures.push_back(args.ErrorMessage());
+            errors.push_back(args.Error());
+        });
+        player.PlaybackSession().PlaybackStateChanged([this](MediaPlaybackSession& session) {
+            Note();
+            states.push_back(session.PlaybackState());
+        });
+    }
+    void Note() {
+        if (!Platform::Async::Dispatcher::UI().HasThreadAccess()) offUiThread = true;
+    }
+    bool Reached(MediaPlaybackState state) const { return std::find(states.begin(), states.end(), state) != states.end(); }
+
+    int opened = 0;
+    std::vector<std::string> failures;
+    std::vector<MediaPlayerError> errors;
+    std::vector<MediaPlaybackState> states;
+    bool offUiThread = false;
+};
+
+class MediaPlayerTest : public MediaTest::StreamTest {
+protected:
+    std::shared_ptr<MediaSource> Source(std::size_t room = 0) {
+        const auto result = TestSupport::Await(AdaptiveMediaSource::CreateFromUriAsync(StreamUri(room)));
+        EXPECT_EQ(result->Status(), AdaptiveMediaSourceCreationStatus::Success);
+        return result->MediaSource() ? MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource()) : nullptr;
+    }
+
+    static bool PlaysWithin(const std::shared_ptr<MediaPlayer>& player, std::chrono::milliseconds timeout) {
+        return MediaTest::PumpUntil(
+            [&] { return player->PlaybackSession().PlaybackState() == MediaPlaybackState::Playing; }, timeout);
+    }
+};
+
+TEST_F(MediaPlayerTest, PlaysTheDoublesLiveStreamByItself) {
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->AudioCategory(MediaPlayerAudioCategory::Media);
+    player->Source(Source());
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::Opening);
+
+    ASSERT_TRUE(PlaysWithin(player, 15s)) << (reports.failures.empty() ? "" : reports.failures[0]);
+    EXPECT_EQ(reports.opened, 1);
+    EXPECT_TRUE(reports.failures.empty());
+    EXPECT_EQ(reports.states.front(), MediaPlaybackState::Opening);
+    EXPECT_FALSE(reports.offUiThread);
+
+    const TimeSpan start = player->PlaybackSession().Position();
+    EXPECT_TRUE(MediaTest::PumpUntil(
+        [&] { return player->PlaybackSession().Position().Ticks() >= start.Ticks() + TimeSpan::TicksPerSecond * 3 / 2; }, 10s))
+        << "position stayed near " << start.Ticks() / TimeSpan::TicksPerMillisecond << " ms";
+    // libmpv fetched the segments itself, from the double the room page names.
+    EXPECT_GT(SegmentRequests(), 2u);
+}
+
+TEST_F(MediaPlayerTest, StopsWhenItsSourceIsCleared) {
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Source(Source());
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+
+    player->Source(nullptr);
+    EXPECT_EQ(player->Source(), nullptr);
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+    EXPECT_EQ(player->PlaybackSession().Position().Ticks(), 0);
+    MediaTest::PumpFor(500ms);
+    const std::size_t fetched = SegmentRequests();
+    MediaTest::PumpFor(2500ms);
+    EXPECT_EQ(SegmentRequests(), fetched) << "segments are still fetched after the stop";
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+    EXPECT_EQ(reports.opened, 1);
+    EXPECT_TRUE(reports.failures.empty());
+}
+
+// Each case breaks the room's stream after its manifest was read, the way a stream can die between the page
+// reading it and the player opening it.
+struct BrokenStream {
+    const char* name;
+    std::vector<std::pair<std::string, ScriptedReply>> replies;  // stream file name, reply
+    MediaPlayerError error;
+};
+
+class MediaPlayerBrokenStreamTest : public MediaPlayerTest, public ::testing::WithParamInterface<BrokenStream> {};
+
+TEST_P(MediaPlayerBrokenStreamTest, FailsAndStaysReadyForAnotherSource) {
+    const auto& c = GetParam();
+    const auto source = Source();
+    for (const auto& [name, reply] : c.replies) server.SetReply(StreamPath(name), reply);
+
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Source(source);
+    ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 20s)) << c.name;
+    EXPECT_EQ(reports.failures.size(), 1u);
+    EXPECT_FALSE(reports.failures[0].empty());
+    EXPECT_EQ(reports.errors[0], c.error) << c.name << ": " << reports.failures[0];
+    EXPECT_EQ(reports.opened, 0) << c.name;
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+    EXPECT_FALSE(reports.Reached(MediaPlaybackState::Playing));
+    EXPECT_FALSE(reports.offUiThread);
+
+    server.ResetControls();
+    player->Source(Source(1));
+    EXPECT_TRUE(PlaysWithin(player, 15s)) << c.name << ": the player did not play the next source";
+}
+
+const std::string Segments404 = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ngone-0.ts\n#EXTINF:1.0,\ngone-1.ts\n";
+const std::string Junk = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\njunk.ts\n#EXT-X-ENDLIST\n";
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBrokenStreamTest, ::testing::Values(
+    BrokenStream{"manifest gone", {{"index.m3u8", {404, "text/plain", "gone"}}}, MediaPlayerError::NetworkError},
+    BrokenStream{"manifest garbage", {{"index.m3u8", {200, PlaylistType, "\x01\x02 not a playlist"}}},
+                 MediaPlayerError::SourceNotSupported},
+    BrokenStream{"segments gone", {{"live.m3u8", {200, PlaylistType, Segments404 + "#EXT-X-ENDLIST\n"}}},
+                 MediaPlayerError::NetworkError},
+    BrokenStream{"segments garbage", {{"live.m3u8", {200, PlaylistType, Junk}},
+                                      {"junk.ts", {200, "video/mp2t", std::string(4096, '\x5a')}}},
+                 MediaPlayerError::SourceNotSupported}));
+
+TEST_F(MediaPlayerTest, ReportsOnlyTheNewestSource) {
+    const auto first = Source(0);
+    const auto newest = Source(1);
+    server.SetReply(StreamPath("index.m3u8", 2), {404, "text/plain", "gone"});
+    const auto broken = MediaSource::CreateFromAdaptiveMediaSource(std::make_shared<AdaptiveMediaSource>(
+        StreamUri(2), std::vector<std::uint32_t>{}, true));
+
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    // The UI thread is busy in between, so what mpv says about each replaced source is still queued when
+    // the next one is set.
+    player->Source(broken);
+    std::this_thread::sleep_for(1s);
+    player->Source(first);
+    std::this_thread::sleep_for(1s);
+    player->Source(newest);
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+    MediaTest::PumpFor(500ms);
+    EXPECT_TRUE(reports.failures.empty()) << "a replaced source's failure was reported: " << reports.failures[0];
+    EXPECT_EQ(reports.opened, 1) << "a replaced source's opening was reported";
+    EXPECT_EQ(std::count(reports.states.begin(), reports.states.end(), MediaPlaybackState::Playing), 1);
+    EXPECT_EQ(player->Source(), newest);
+}
+
+TEST_F(MediaPlayerTest, GoesQuietWhenDroppedWhilePlaying) {
+    auto player = std::make_shared<MediaPlayer>();
+    std::weak_ptr<MediaPlayer> weak = player;
+    player->Source(Source());
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+    player.reset();
+    EXPECT_TRUE(weak.expired());
+    MediaTest::PumpFor(500ms);  // wake-ups queued for the dropped player run and find it gone
+    const std::size_t fetched = SegmentRequests();
+    MediaTest::PumpFor(2000ms);
+    EXPECT_EQ(SegmentRequests(), fetched);
+}
+
+// The element's part in a player page: attach, play through the element's player, clear on leaving.
+TEST_F(MediaPlayerTest, ElementHandsItsSourceToTheAttachedPlayer) {
+    MediaPlayerElement element;
+    element.Source(nullptr);  // leaving before any stream: nothing to clear, nothing fails
+    EXPECT_EQ(element.MediaPlayer(), nullptr);
+
+    auto player = std::make_shared<MediaPlayer>();
+    element.SetMediaPlayer(player);
+    EXPECT_EQ(element.MediaPlayer(), player);
+    element.MediaPlayer()->Source(Source());
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+
+    element.Source(nullptr);
+    EXPECT_EQ(element.Source(), nullptr);
+    EXPECT_EQ(player->Source(), nullptr);
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+
+    const auto next = Source(1);
+    element.Source(next);
+    EXPECT_EQ(player->Source(), next);
+    EXPECT_TRUE(PlaysWithin(player, 15s));
+}
+
+}  // namespace
