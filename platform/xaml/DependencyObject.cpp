@@ -8,6 +8,7 @@ namespace Platform::Xaml {
 
 IInspectable DependencyObject::Effective(const DependencyProperty& dp, const Slot* slot) const {
     if (slot) {
+        if (slot->hasState) return slot->state;
         if (slot->hasLocal) return slot->local;
         if (slot->hasStyle) return slot->style;
     }
@@ -31,7 +32,7 @@ void DependencyObject::Update(const DependencyProperty& dp, Change&& change) {
     IInspectable oldValue = Effective(dp, &slot);
     change(slot);
     IInspectable newValue = Effective(dp, &slot);
-    if (!slot.hasLocal && !slot.hasStyle) _values.erase(&dp);
+    if (!slot.hasState && !slot.hasLocal && !slot.hasStyle) _values.erase(&dp);
     if (oldValue == newValue) return;
 
     const DependencyPropertyChangedEventArgs args(dp, std::move(oldValue), std::move(newValue));
@@ -78,6 +79,21 @@ void DependencyObject::ClearStyleValue(const DependencyProperty& dp) {
     Update(dp, [](Slot& slot) {
         slot.style = nullptr;
         slot.hasStyle = false;
+    });
+}
+
+void DependencyObject::SetStateValue(const DependencyProperty& dp, IInspectable value) {
+    Update(dp, [&](Slot& slot) {
+        slot.state = std::move(value);
+        slot.hasState = true;
+    });
+}
+
+void DependencyObject::ClearStateValue(const DependencyProperty& dp) {
+    if (!_values.contains(&dp)) return;
+    Update(dp, [](Slot& slot) {
+        slot.state = nullptr;
+        slot.hasState = false;
     });
 }
 

@@ -17,8 +17,8 @@ namespace Platform::Xaml {
 
 using DependencyPropertyChangedCallback = std::function<void(DependencyObject& sender, const DependencyProperty& dp)>;
 
-// An object with property values. Its effective value of a property is the local value, else the value its
-// style sets, else the property's default. Objects are owned by shared_ptr (make_shared), so that handlers
+// An object with property values. Its effective value of a property is the value a visual state sets, else
+// the local value, else the value its style sets, else the property's default. Objects are owned by shared_ptr (make_shared), so that handlers
 // can be given the object itself as sender.
 class DependencyObject : public std::enable_shared_from_this<DependencyObject> {
 public:
@@ -56,9 +56,16 @@ protected:
     }
 
 private:
+    friend class VisualStateGroup;
+    // The visual-state layer, above local values: leaving the state shows the local value again.
+    void SetStateValue(const DependencyProperty& dp, IInspectable value);
+    void ClearStateValue(const DependencyProperty& dp);
+
     struct Slot {
+        IInspectable state;
         IInspectable local;
         IInspectable style;
+        bool hasState = false;
         bool hasLocal = false;
         bool hasStyle = false;
     };

@@ -14,6 +14,7 @@
 #include "platform/xaml/FrameworkElement.h"
 #include "platform/xaml/IValueConverter.h"
 #include "platform/xaml/Style.h"
+#include "platform/xaml/VisualState.h"
 #include "platform/xaml/XamlTypeRegistry.h"
 
 namespace Platform::Xaml::Markup {
@@ -281,8 +282,13 @@ void XamlLoader::Populate(const IInspectable& object, const pugi::xml_node& node
         if (colon != std::string::npos && NamespaceOf(node, name.substr(0, colon)) == XamlNamespace) {
             const std::string directive = name.substr(colon + 1);
             if (directive == "Name") {
-                if (!framework) Fail(node, "x:Name needs a framework element.");
-                framework->Name(std::string(value));
+                if (framework) {
+                    framework->Name(std::string(value));
+                } else if (const auto* member = XamlTypeRegistry::FindMember(type, "Name")) {
+                    member->set(object, box_value(std::string(value)));
+                } else {
+                    Fail(node, "x:Name needs a framework element.");
+                }
             } else if (directive != "Key" && directive != "Class" && directive != "DataType" && directive != "Uid") {
                 Fail(node, "Unknown directive: " + name);
             }
@@ -382,6 +388,14 @@ void XamlLoader::Content(const IInspectable& object, const pugi::xml_node& child
 }
 
 IInspectable XamlLoader::MakeSetter(const pugi::xml_node& node, Context& context) {
+    if (const auto target = node.attribute("Target")) {
+        // A visual state's setter: the element and its property are found when the state applies.
+        const std::string path = target.value();
+        const auto dot = path.rfind('.');
+        if (dot == std::string::npos) Fail(node, "A setter target is written Element.Property.");
+        return IInspectable(std::make_shared<StateSetter>(TargetPropertyPath{path.substr(0, dot), path.substr(dot + 1)},
+                                                          box_value(std::string(node.attribute("Value").value()))));
+    }
     const std::string property = node.attribute("Property").value();
     const auto dot = property.find('.');
     const DependencyProperty* dp = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
 #include "platform/xaml/ScrollViewer.h"
+#include "platform/xaml/VisualState.h"
 
 namespace Platform::Xaml::Markup {
 
@@ -259,6 +260,29 @@ void RegisterPlatformTypes() {
                                     t.as<Style>()->BasedOn(v.as<Style>());
                                 }};
     Type<Setter, DependencyObject>("Setter");
+    Collection<FrameworkElement>(frameworkElement, "VisualStateGroups", [](FrameworkElement& owner, const IInspectable& item, const std::string&) {
+        VisualStateManager::AddVisualStateGroup(owner, item.as<VisualStateGroup>());
+    });
+    auto& group = Type<VisualStateGroup, DependencyObject>("VisualStateGroup", "States");
+    group.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
+                                           t.as<VisualStateGroup>()->Name(unbox_value<std::string>(v));
+                                       }};
+    Collection<VisualStateGroup>(group, "States", [](VisualStateGroup& owner, const IInspectable& item, const std::string&) {
+        owner.AddState(item.as<VisualState>());
+    });
+    auto& state = Type<VisualState, DependencyObject>("VisualState", "Setters");
+    state.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
+                                           t.as<VisualState>()->Name(unbox_value<std::string>(v));
+                                       }};
+    Collection<VisualState>(state, "Setters", [](VisualState& owner, const IInspectable& item, const std::string&) {
+        owner.Setters().push_back(item.as<StateSetter>());
+    });
+    Collection<VisualState>(state, "StateTriggers", [](VisualState& owner, const IInspectable& item, const std::string&) {
+        owner.AddStateTrigger(item.as<StateTriggerBase>());
+    });
+    Type<StateTriggerBase, DependencyObject>("StateTriggerBase");
+    Type<StateTrigger, StateTriggerBase>("StateTrigger").members["IsActive"] =
+        XamlMember{xaml_typename<bool>(), [](const IInspectable& t, const IInspectable& v) { t.as<StateTrigger>()->IsActive(unbox_value<bool>(v)); }};
     Type<DataTemplate, DependencyObject>("DataTemplate");
     Type<DataTemplateSelector, DependencyObject>("DataTemplateSelector");
 }

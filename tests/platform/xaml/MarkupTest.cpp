@@ -17,6 +17,7 @@
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
 #include "platform/xaml/Window.h"
+#include "platform/xaml/VisualState.h"
 #include "platform/xaml/XamlReader.h"
 #include "platform/xaml/XamlTypeRegistry.h"
 
@@ -251,6 +252,41 @@ TEST(AppPackageTest, AddressesOutsideThePackageAreNotFound) {
     EXPECT_THROW(Markup::AppPackage::ReadText("file:///etc/passwd"), Platform::FileNotFoundException);
     Markup::AppPackage::RegisterText("ms-appx:///Inline.xaml", "<Grid/>");
     EXPECT_EQ(Markup::AppPackage::ReadText("ms-appx:///Inline.xaml"), "<Grid/>");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VisualStateMarkupTest, ActiveTriggerAppliesItsStateAndLeavingRestoresTheLocalValue) {
+    const auto root = Markup::XamlReader::Load(R"(<Grid)" NS R"( x:Name="Root">
+  <VisualStateManager.VisualStateGroups>
+    <VisualStateGroup x:Name="Size">
+      <VisualState x:Name="Wide">
+        <VisualState.StateTriggers><StateTrigger IsActive="False"/></VisualState.StateTriggers>
+        <VisualState.Setters><Setter Target="Box.Width" Value="300"/></VisualState.Setters>
+      </VisualState>
+      <VisualState x:Name="Hidden">
+        <VisualState.Setters><Setter Target="Box.Visibility" Value="Collapsed"/></VisualState.Setters>
+      </VisualState>
+    </VisualStateGroup>
+  </VisualStateManager.VisualStateGroups>
+  <Grid x:Name="Box" Width="100"/>
+</Grid>)").as<Grid>();
+    const auto box = root->FindName("Box").as<Grid>();
+    const auto& groups = VisualStateManager::GetVisualStateGroups(*root);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->Name(), "Size");
+    const auto trigger = groups[0]->States()[0]->StateTriggers().at(0);
+    std::static_pointer_cast<StateTrigger>(trigger)->IsActive(true);
+    EXPECT_EQ(box->Width(), 300);
+    EXPECT_EQ(groups[0]->CurrentState()->Name(), "Wide");
+    std::static_pointer_cast<StateTrigger>(trigger)->IsActive(false);
+    EXPECT_EQ(box->Width(), 100);
+    EXPECT_EQ(groups[0]->CurrentState(), nullptr);
+    EXPECT_TRUE(VisualStateManager::GoToState(*root, "Hidden", false));
+    EXPECT_EQ(box->Visibility(), Visibility::Collapsed);
+    EXPECT_FALSE(VisualStateManager::GoToState(*root, "Nope", false));
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/xaml/Application.h"
+#include "platform/xaml/Page.h"
+
+namespace {
+
+using namespace Platform::Xaml;
+using namespace Platform::Xaml::Controls;
+
+std::vector<std::string>& Log() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+template <char Id>
+class LoggingPage : public Page {
+protected:
+    void OnNavigatedTo(NavigationEventArgs& e) override {
+        Log().push_back(std::string("to ") + Id + " " + unbox_value_or<std::string>(e.Parameter(), "-") +
+                        (e.NavigationMode() == NavigationMode::Back ? " back" : "") + (Frame() ? " framed" : ""));
+    }
+    void OnNavigatedFrom(NavigationEventArgs&) override { Log().push_back(std::string("from ") + Id); }
+};
+using PageA = LoggingPage<'A'>;
+using PageB = LoggingPage<'B'>;
+class UnknownPage : public Page {};
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            Frame::RegisterPageType<PageA>();
+            Frame::RegisterPageType<PageB>();
+            return true;
+        }();
+        (void)registered;
+        Log().clear();
+    }
+    std::shared_ptr<Frame> frame = std::make_shared<Frame>();
+};
+
+TEST_F(FrameTest, NavigatesWithParametersAndGoesBackToAFreshPage) {
+    EXPECT_TRUE(frame->Navigate<PageA>(box_value("one")));
+    const auto first = frame->Content().try_as<PageA>();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(frame->CanGoBack());
+    EXPECT_TRUE(frame->Navigate<PageB>());
+    EXPECT_TRUE(frame->CanGoBack());
+    EXPECT_EQ(first->Frame(), nullptr);
+    frame->GoBack();
+    const auto again = frame->Content().try_as<PageA>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, first);
+    EXPECT_FALSE(frame->CanGoBack());
+    EXPECT_EQ(Log(), (std::vector<std::string>{"to A one framed", "from A", "to B - framed", "from B", "to A one back framed"}));
+    EXPECT_THROW(frame->GoBack(), Platform::InvalidOperationException);
+}
+
+TEST_F(FrameTest, FailedNavigationReportsThePageTypeAndKeepsTheCurrentPage) {
+    frame->Navigate<PageA>();
+    std::vector<std::type_index> failed;
+    auto token = frame->NavigationFailed([&](const IInspectable&, NavigationFailedEventArgs& e) {
+        failed.push_back(e.SourcePageType());
+        e.Handled(true);
+    });
+    EXPECT_FALSE(frame->Navigate<UnknownPage>());
+    EXPECT_EQ(failed, (std::vector<std::type_index>{typeid(UnknownPage)}));
+    EXPECT_NE(frame->Content().try_as<PageA>(), nullptr);
+    frame->NavigationFailed(token);
+    EXPECT_THROW(frame->Navigate<UnknownPage>(), Platform::ArgumentException);  // unhandled: thrown again
+}
+
+class TestApp : public Application {
+public:
+    std::vector<std::string> launches;
+
+protected:
+    void OnLaunched(const LaunchActivatedEventArgs& e) override {
+        launches.push_back(e.Arguments() + (e.PrelaunchActivated() ? " prelaunch" : ""));
+    }
+};
+
+TEST(ApplicationTest, StartCreatesTheAppAndLaunchesIt) {
+    std::unique_ptr<TestApp> app;
+    Application::Start([&](const ApplicationInitializationCallbackParams&) { app = std::make_unique<TestApp>(); },
+                       LaunchActivatedEventArgs("tile", true));
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(Application::Current(), app.get());
+    EXPECT_EQ(app->launches, (std::vector<std::string>{"tile prelaunch"}));
+    app.reset();
+    EXPECT_EQ(Application::Current(), nullptr);
+    EXPECT_THROW(Application::Start([](const ApplicationInitializationCallbackParams&) {}), Platform::InvalidOperationException);
+}
+
+TEST(ApplicationTest, SuspendingEndsWhenEveryDeferralCompleted) {
+    TestApp app;
+    std::shared_ptr<SuspendingDeferral> first, second;
+    app.Suspending([&](const IInspectable&, const SuspendingEventArgs& e) { first = e.SuspendingOperation().GetDeferral(); });
+    app.Suspending([&](const IInspectable&, const SuspendingEventArgs& e) { second = e.SuspendingOperation().GetDeferral(); });
+    auto task = app.Suspend();
+    EXPECT_FALSE(task.IsCompleted());
+    first->Complete();
+    first->Complete();  // a second call counts for nothing
+    EXPECT_FALSE(task.IsCompleted());
+    second->Complete();
+    EXPECT_TRUE(task.IsCompleted());
+    TestApp quiet;
+    EXPECT_TRUE(quiet.Suspend().IsCompleted());  // no deferral taken
+}
+
+}  // namespace
