@@ -18,7 +18,7 @@ struct HlsSegment {
     std::string uri;
 };
 
-// An HLS playlist as RFC 8216 defines it: a master playlist lists variants, a media playlist lists segments.
+// An HLS playlist: a master playlist lists variants, a media playlist lists segments.
 struct HlsPlaylist {
     bool isMaster = false;
     std::vector<HlsVariant> variants;
