@@ -26,4 +26,7 @@ private:
     std::shared_ptr<Platform::Xaml::DataTemplate> _adTemplate;
 };
 
+// Makes the selector known to markup as "Quillora.Common.MyTemplateSelector", with its two templates.
+void RegisterTemplateSelectorMarkup();
+
 }  // namespace Quillora::Common
