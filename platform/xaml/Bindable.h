@@ -11,6 +11,7 @@
 
 #include "platform/mvvm/INotifyPropertyChanged.h"
 #include "platform/xaml/DependencyObject.h"
+#include "platform/xaml/ItemsSourceView.h"
 
 namespace Platform::Xaml::Data {
 
@@ -18,6 +19,15 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct ObservableListElement {
+    using Type = void;
+};
+template <class T>
+struct ObservableListElement<std::shared_ptr<Mvvm::ObservableCollection<T>>> {
+    using Type = T;
+};
 
 // Properties that markup bindings read and write by name, declared once per class beside the class (what a
 // markup compiler would generate). Classes that notify are followed through their notifications.
@@ -35,6 +45,9 @@ public:
     public:
         template <class Get>
         Builder& Property(const std::string& name, Get get) {
+            // A list property can feed an items control: its element type becomes known to item sources.
+            using Element = typename ObservableListElement<std::invoke_result_t<Get, T&>>::Type;
+            if constexpr (!std::is_void_v<Element>) ItemsSourceView::RegisterListType<Element>();
             Entry().getters[name] = [get](const IInspectable& object) { return Box(get(Object(object))); };
             return *this;
         }

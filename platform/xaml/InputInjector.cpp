@@ -72,16 +72,14 @@ void InputInjector::KeyDown(UIElement& element, System::VirtualKey key) {
 }
 
 void InputInjector::TypeText(Controls::AutoSuggestBox& box, const std::string& text) {
-    // One change per character, as keystrokes arrive.
+    // One change per character, as keystrokes arrive; a character's UTF-8 bytes arrive together.
     std::string current = box.Text();
-    for (const char c : text) {
-        current.push_back(c);
-        if ((static_cast<unsigned char>(c) & 0xC0) == 0x80 || (static_cast<unsigned char>(c) & 0x80) == 0x80) {
-            // Inside a multi-byte character: wait for its last byte.
-            const auto next = &c - text.data() + 1;
-            if (static_cast<std::size_t>(next) < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) continue;
-        }
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t end = i + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        current.append(text, i, end - i);
         box.SetTextFromUser(current);
+        i = end;
     }
 }
 

@@ -136,13 +136,15 @@ void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e
     Control::OnPropertyChanged(e);
     const auto* p = &e.Property();
     if (p == &ItemsSourceProperty()) {
-        _sourceView.reset();
         const IInspectable source = e.NewValue();
-        if (!source.IsNull()) {
-            // The view lives no longer than this control, so the raw pointer in the handler stays valid.
-            _sourceView = ItemsSourceView::Create(source, [this](ItemsChange change, std::ptrdiff_t index) { OnItemsChanged(change, index); });
-            if (!_sourceView) throw ArgumentException("The items source is not a list of a known type.", "ItemsSource");
+        // The view lives no longer than this control, so the raw pointer in the handler stays valid.
+        auto view = ItemsSourceView::Create(source, [this](ItemsChange change, std::ptrdiff_t index) { OnItemsChanged(change, index); });
+        if (!source.IsNull() && !view) {
+            // Keeps the list it had: the old value goes back before the error is reported.
+            SetValue(ItemsSourceProperty(), e.OldValue());
+            throw ArgumentException("The items source is not a list of a known type.", "ItemsSource");
         }
+        _sourceView = std::move(view);
         EnsurePanel();
         OnItemsChanged(ItemsChange::Reset, -1);
     } else if (p == &ItemTemplateProperty() || p == &ItemTemplateSelectorProperty()) {

@@ -53,7 +53,7 @@ void LayoutManager::QueueLoad(std::weak_ptr<UIElement> element) { _loads.push_ba
 
 void LayoutManager::QueueUnload(std::weak_ptr<UIElement> element) { _unloads.push_back(std::move(element)); }
 
-void LayoutManager::RaiseQueuedEvents() {
+void LayoutManager::RaiseQueuedEvents(bool includeLoads) {
     // Handlers may change the layout again; their events come at the next pass.
     auto sizeChanges = std::move(_sizeChanges);
     _sizeChanges.clear();
@@ -69,6 +69,7 @@ void LayoutManager::RaiseQueuedEvents() {
             element->RaiseUnloaded();
         }
     }
+    if (!includeLoads) return;
     auto loads = std::move(_loads);
     _loads.clear();
     for (const auto& weak : loads) {

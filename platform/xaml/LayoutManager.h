@@ -26,7 +26,8 @@ public:
     void QueueSizeChanged(std::weak_ptr<UIElement> element, Size previousSize, Size newSize);
     void QueueLoad(std::weak_ptr<UIElement> element);
     void QueueUnload(std::weak_ptr<UIElement> element);
-    void RaiseQueuedEvents();
+    // Loads wait for a pass, so that Loading comes before them.
+    void RaiseQueuedEvents(bool includeLoads = true);
 
 private:
     struct SizeChange {

@@ -243,7 +243,7 @@ void UIElement::UpdateLayout() {
     UIElement* root = this;
     while (root->_visualParent) root = root->_visualParent;
     LayoutManager::Current().LayoutTree(*root);
-    LayoutManager::Current().RaiseQueuedEvents();
+    LayoutManager::Current().RaiseQueuedEvents(false);
 }
 
 }  // namespace Platform::Xaml
