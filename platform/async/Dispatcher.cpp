@@ -79,6 +79,13 @@ std::size_t Dispatcher::RunPending() {
     return ran;
 }
 
+std::size_t Dispatcher::RunQueued() {
+    BindToCurrentThread();
+    std::size_t ran = 0;
+    while (RunOne()) ++ran;
+    return ran;
+}
+
 bool Dispatcher::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     BindToCurrentThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout;

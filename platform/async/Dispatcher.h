@@ -42,6 +42,9 @@ public:
     // Runs the work queued right now and returns how much ran.
     std::size_t RunPending();
 
+    // Runs queued work, including what it posts, until the queue is empty; waits for nothing else.
+    std::size_t RunQueued();
+
     // Called on the posting thread after each Post, so that another event loop can wake up and pump.
     void SetWakeUpHandler(std::function<void()> handler);
 

@@ -59,7 +59,7 @@ TEST_F(WaitForSizeTest, WaitsForTheFirstLayoutThatGivesASize) {
     element->Height(0);
     auto task = UIHelper::WaitForNonZeroSizeAsync(element);
     Window::Current().Content(element);
-    Platform::Async::Dispatcher::UI().RunUntilIdle();
+    Platform::Async::Dispatcher::UI().RunQueued();
     EXPECT_FALSE(task.IsCompleted());  // laid out at 0 x 0: no size change
     element->Height(30);
     ASSERT_TRUE(Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(5)));
