@@ -418,9 +418,13 @@ IInspectable XamlLoader::MakeTemplate(const pugi::xml_node& node, Context& conte
     if (!root) return IInspectable(std::make_shared<DataTemplate>());
     // Each instance is read from the markup again, with the resources and page in scope where it was written.
     auto self = std::make_shared<XamlLoader>(*this);
-    Context captured{context.scopes, context.component, nullptr, std::nullopt};
-    return IInspectable(std::make_shared<DataTemplate>([self, root, captured]() -> std::shared_ptr<UIElement> {
-        Context instance = captured;
+    // Weak: the dictionaries in scope often hold this very template.
+    std::vector<std::weak_ptr<ResourceDictionary>> scopes(context.scopes.begin(), context.scopes.end());
+    return IInspectable(std::make_shared<DataTemplate>([self, root, scopes, component = context.component]() -> std::shared_ptr<UIElement> {
+        Context instance{{}, component, nullptr, std::nullopt};
+        for (const auto& weak : scopes) {
+            if (auto scope = weak.lock()) instance.scopes.push_back(std::move(scope));
+        }
         auto templateBindings = std::make_shared<ComponentBindings>(std::weak_ptr<DependencyObject>());
         instance.bindings = templateBindings;
         const IInspectable created = self->Create(root, instance);

@@ -27,22 +27,27 @@ class RecordingCommand : public Platform::Mvvm::ICommand {
 public:
     explicit RecordingCommand(bool can = true) : _can(can) {}
     bool CanExecute(const std::any& parameter) override {
-        asked.push_back(parameter);
+        asked.push_back(Record(parameter));
         return _can;
     }
-    void Execute(const std::any& parameter) override { executed.push_back(parameter); }
+    void Execute(const std::any& parameter) override { executed.push_back(Record(parameter)); }
     Platform::Mvvm::EventToken CanExecuteChanged(Platform::Mvvm::CanExecuteChangedHandler) override { return {}; }
     void CanExecuteChanged(Platform::Mvvm::EventToken) override {}
     std::vector<std::any> asked;
     std::vector<std::any> executed;
 
 private:
+    // An element is kept by address only: the element holds this command, so holding the element would be a cycle.
+    static std::any Record(const std::any& parameter) {
+        if (const auto* element = std::any_cast<std::shared_ptr<DependencyObject>>(&parameter)) return element->get();
+        return parameter;
+    }
     bool _can;
 };
 
 const DependencyObject* Element(const std::any& parameter) {
-    const auto* element = std::any_cast<std::shared_ptr<DependencyObject>>(&parameter);
-    return element ? element->get() : nullptr;
+    const auto* element = std::any_cast<DependencyObject*>(&parameter);
+    return element ? *element : nullptr;
 }
 
 // Tap command
