@@ -1,6 +1,9 @@
 #include "platform/xaml/InputInjector.h"
 
 #include "platform/xaml/Controls.h"
+#include "platform/xaml/Panel.h"
+
+#include <algorithm>
 
 namespace Platform::Xaml {
 
@@ -85,9 +88,14 @@ void InputInjector::TypeText(Controls::AutoSuggestBox& box, const std::string& t
 
 std::shared_ptr<UIElement> InputInjector::HitTest(const std::shared_ptr<UIElement>& root, Point windowPosition) {
     if (!root || root->Visibility() == Visibility::Collapsed || !root->IsHitTestVisible()) return nullptr;
-    // Later children are drawn on top, so they are asked first.
-    for (std::size_t i = root->VisualChildCount(); i > 0; --i) {
-        if (auto hit = HitTest(root->VisualChild(i - 1), windowPosition)) return hit;
+    // Children drawn on top are asked first: a higher Canvas.ZIndex, then the later child.
+    std::vector<std::shared_ptr<UIElement>> children;
+    for (std::size_t i = 0; i < root->VisualChildCount(); ++i) children.push_back(root->VisualChild(i));
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) {
+        return Controls::Canvas::GetZIndex(*a) < Controls::Canvas::GetZIndex(*b);
+    });
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (auto hit = HitTest(*it, windowPosition)) return hit;
     }
     const Point origin = root->TransformToVisual(nullptr).TransformPoint({0, 0});
     const Size size = root->RenderSize();

@@ -42,6 +42,9 @@ TEST(HitTestTest, FindsTheTopmostVisibleElementUnderThePoint) {
     root->Arrange({0, 0, 200, 200});
     EXPECT_EQ(InputInjector::HitTest(root, {10, 10}), above);
     EXPECT_EQ(InputInjector::HitTest(root, {100, 100}), below);
+    Canvas::SetZIndex(*below, 1);  // now drawn over the later child
+    EXPECT_EQ(InputInjector::HitTest(root, {10, 10}), below);
+    Canvas::SetZIndex(*below, 0);
     above->Visibility(Visibility::Collapsed);
     root->UpdateLayout();
     EXPECT_EQ(InputInjector::HitTest(root, {10, 10}), below);
