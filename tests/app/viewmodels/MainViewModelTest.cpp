@@ -266,9 +266,11 @@ TEST_P(CatalogueFailureTest, AFailedLoadMoreKeepsTheListAndANewSelectionStaysEmp
     ASSERT_FALSE(before.empty());
 
     GetParam().inject(ShowbizPath());
+    auto names = Record();
     LoadMore();
-    EXPECT_TRUE(m.IsLoading());
     Settle();
+    // Raised and lowered again; a refused connection can fail before LoadMore has even returned.
+    EXPECT_EQ(std::count(names->begin(), names->end(), "IsLoading"), 2);
     EXPECT_EQ(m.VeylItemList()->Items(), before);  // the same room objects, no more
     EXPECT_FALSE(m.IsLoading());
     Restore();

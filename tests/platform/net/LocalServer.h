@@ -27,7 +27,8 @@ public:
         s.new_task_queue = [] { return new httplib::ThreadPool(64); };
         // Connections end with each reply, so that stopping the server never waits on an idle keep-alive.
         s.set_keep_alive_max_count(1);
-        s.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        // Logged before the reply goes out, so a client that has its answer finds the request in the log.
+        s.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(_mutex);
             _log.push_back({req.method, req.path, req.headers, req.body});
         });

@@ -26,7 +26,8 @@ public:
         _server.new_task_queue = [] { return new httplib::ThreadPool(16); };
         // One request per connection: an idle kept-alive connection would hold stop() for its read time-out.
         _server.set_keep_alive_max_count(1);
-        _server.set_logger([this](const httplib::Request& req, const httplib::Response&) {
+        // Logged before the reply goes out, so a client that has its answer finds the request in the log.
+        _server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response&) {
             std::lock_guard lock(_mutex);
             _log.push_back({req.method, req.path, req.headers, req.body});
         });
