@@ -6,6 +6,7 @@
 #include "app/common/UIHelper.h"
 #include "platform/core/Exceptions.h"
 #include "platform/json/JsonSerializer.h"
+#include "platform/net/PercentEncoding.h"
 
 namespace Quillora::ViewModels {
 
@@ -51,10 +52,6 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
-}
 
 }  // namespace
 
@@ -186,21 +183,12 @@ std::string MainViewModel::FormBody(const std::vector<std::string>& ignoreUids, 
 }
 
 std::string MainViewModel::RoomPageAddress(std::string_view veyl_id) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     // "." and ".." as a whole would be taken as a step within the path, not as a name.
     const bool dotSegment = veyl_id == "." || veyl_id == "..";
-    std::string address = "http://" + Common::Configuration::Current().ServiceHost + "/";
-    for (const char ch : veyl_id) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (IsUnreserved(c) && !(dotSegment && c == '.')) {
-            address += ch;
-        } else {
-            address += '%';
-            address += hex[c >> 4];
-            address += hex[c & 0xF];
-        }
-    }
-    return address;
+    return "http://" + Common::Configuration::Current().ServiceHost + "/" +
+           Platform::Net::PercentEncode(veyl_id, [dotSegment](unsigned char c) {
+               return Platform::Net::IsUnreserved(c) && !(dotSegment && c == '.');
+           });
 }
 
 // The view model lives for the whole process (see the class), so `this` outlives every suspension below.

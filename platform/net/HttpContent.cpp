@@ -1,5 +1,7 @@
 #include "platform/net/HttpContent.h"
 
+#include "platform/net/PercentEncoding.h"
+
 #include <cctype>
 
 #include "platform/net/TextEncoding.h"
@@ -25,33 +27,11 @@ StringContent::StringContent(std::string_view content, std::string_view encoding
     Headers().ContentType(MediaTypeHeaderValue(mediaType, encoding));
 }
 
-namespace {
-
-std::string Escape(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '-' || c == '.' || c == '_' || c == '~') {
-            out += c;
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        }
-    }
-    return out;
-}
-
-}  // namespace
-
 std::string FormUrlEncode(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out;
     for (const auto& [name, value] : pairs) {
         if (!out.empty()) out += '&';
-        out += Escape(name) + "=" + Escape(value);
+        out += PercentEncode(name, IsUnreserved, true) + "=" + PercentEncode(value, IsUnreserved, true);
     }
     return out;
 }

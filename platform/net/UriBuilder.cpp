@@ -1,23 +1,15 @@
 #include "platform/net/UriBuilder.h"
 
+#include "platform/net/PercentEncoding.h"
+
 namespace Platform::Net {
 
 namespace {
 
 std::string EscapeFor(std::string_view text, std::string_view alsoEscaped) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u <= 0x20 || u == 0x7F || alsoEscaped.find(c) != std::string_view::npos) {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        } else {
-            out += c;
-        }
-    }
-    return out;
+    return PercentEncode(text, [alsoEscaped](unsigned char c) {
+        return c > 0x20 && c != 0x7F && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos;
+    });
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "utility/network/UriHelper.h"
 
+#include "platform/net/PercentEncoding.h"
 #include "platform/net/UriBuilder.h"
 #include "platform/web/WwwFormUrlDecoder.h"
 
@@ -13,22 +14,11 @@ namespace {
 // UTF-8 bytes; letters, digits and "-_.!*()" kept, a space as "+", every other byte as "%XX".
 std::optional<std::string> UrlEncode(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : *text) {
-        const auto u = static_cast<unsigned char>(c);
-        if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
-            std::string_view("-_.!*()").find(c) != std::string_view::npos) {
-            out += c;
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[u >> 4];
-            out += hex[u & 0x0F];
-        }
-    }
-    return out;
+    const auto kept = [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos;
+    };
+    return Platform::Net::PercentEncode(*text, kept, true);
 }
 
 }  // namespace
