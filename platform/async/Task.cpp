@@ -24,6 +24,10 @@ void ReportUnhandledException(std::exception_ptr error) {
         handler(error);
         return;
     }
+    PrintUnhandledException(error);
+}
+
+void PrintUnhandledException(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {

@@ -294,6 +294,8 @@ private:
 using UnhandledExceptionHandler = std::function<void(std::exception_ptr)>;
 void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler);
 void ReportUnhandledException(std::exception_ptr error);
+// What happens when no handler is set: the error's text goes to standard error.
+void PrintUnhandledException(std::exception_ptr error);
 
 // The return type of operations that are started and not awaited.
 struct FireAndForget {

@@ -70,13 +70,7 @@ void ReportFireAndForgetError(std::exception_ptr error) {
     if (manager.ReportUncaughtExceptions()) {
         manager.Enqueue("", HitBuilder::CreateException(AnalyticsManager::Describe(error), false).Build());
     }
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "unhandled error in a fire-and-forget operation: %s\n", e.what());
-    } catch (...) {
-        std::fprintf(stderr, "unhandled error in a fire-and-forget operation\n");
-    }
+    Platform::Async::PrintUnhandledException(error);
 }
 
 }  // namespace
