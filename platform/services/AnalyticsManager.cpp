@@ -1,7 +1,6 @@
 #include "platform/services/AnalyticsManager.h"
 
 #include <condition_variable>
-#include <cstdio>
 #include <cxxabi.h>
 #include <deque>
 #include <errno.h>
