@@ -73,6 +73,10 @@ public:
     static void RegisterPageType() {
         PageFactories().push_back({std::type_index(typeid(TPage)), [] { return std::static_pointer_cast<Page>(std::make_shared<TPage>()); }});
     }
+    // For a page that finishes its construction once it has an owner (its markup needs the page's owner).
+    static void RegisterPageType(std::type_index sourcePageType, std::function<std::shared_ptr<Page>()> create) {
+        PageFactories().push_back({sourcePageType, std::move(create)});
+    }
 
     // False, and NavigationFailed raised, when the page cannot be made or its OnNavigatedTo fails; an
     // unhandled failure is then thrown again.
