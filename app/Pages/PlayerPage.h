@@ -39,6 +39,7 @@ public:
     const std::shared_ptr<Platform::Media::Streaming::Adaptive::AdaptiveMediaSourceCreationResult>& CreationResult() const { return result; }
     const Platform::Advertising::WinRT::UI::InterstitialAd& CurrentInterstitialAd() const { return interstitialAd; }
     const std::shared_ptr<Platform::Xaml::Controls::MediaPlayerElement>& Element() const { return MediaPlayerElement; }
+    const std::shared_ptr<Platform::Xaml::Markup::ComponentBindings>& Bindings() const { return _bindings; }
 
 protected:
     void OnNavigatedTo(Platform::Xaml::Controls::NavigationEventArgs& e) override;
