@@ -7,7 +7,9 @@ namespace Platform::Advertising::WinRT::UI {
 
 struct InterstitialAd::SharedState {
     InterstitialAdState state = InterstitialAdState::NotReady;
-    std::shared_ptr<IAdSource> source;
+    // Weak: the source keeps this state alive through its pending callbacks, so a strong reference back
+    // would make a cycle.
+    std::weak_ptr<IAdSource> source;
     AdRequest request;
     std::size_t generation = 0;
     Mvvm::Event<const InterstitialAd&, const std::any&> adReady;
@@ -19,10 +21,11 @@ void InterstitialAd::RequestAd(AdType adType, const std::string& applicationId, 
     if (!_state) throw InvalidOperationException("The advertisement is empty.");
     auto& state = *_state;
     state.state = InterstitialAdState::NotReady;
-    state.source = AdSource::Current();
+    const auto source = AdSource::Current();
+    state.source = source;
     state.request = {adType, applicationId, adUnitId};
     const std::size_t generation = ++state.generation;
-    state.source->RequestInterstitial(state.request, [shared = _state, generation] {
+    source->RequestInterstitial(state.request, [shared = _state, generation] {
         Async::Dispatcher::UI().Post([shared, generation] {
             if (shared->generation != generation || shared->state != InterstitialAdState::NotReady) return;
             shared->state = InterstitialAdState::Ready;
@@ -37,9 +40,11 @@ InterstitialAdState InterstitialAd::State() const {
 
 void InterstitialAd::Show() {
     if (!_state || _state->state != InterstitialAdState::Ready) return;
+    const auto source = _state->source.lock();
+    if (!source) return;  // the source that served it is gone
     _state->state = InterstitialAdState::Showing;
     const std::size_t generation = _state->generation;
-    _state->source->ShowInterstitial(_state->request, [shared = _state, generation] {
+    source->ShowInterstitial(_state->request, [shared = _state, generation] {
         Async::Dispatcher::UI().Post([shared, generation] {
             if (shared->generation == generation && shared->state == InterstitialAdState::Showing) {
                 shared->state = InterstitialAdState::Closed;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -22,9 +23,11 @@ protected:
     }
 
     std::shared_ptr<PlayerItem> Link(std::optional<std::string> id) {
+        auto names = Record();
         auto task = vm->GetLink(std::move(id));
-        EXPECT_TRUE(vm->IsLoading());
         EXPECT_TRUE(Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, 30s));
+        // Raised and lowered again: a fast reply can end the link before GetLink has even returned.
+        EXPECT_EQ(std::count(names->begin(), names->end(), "IsLoading"), 2);
         EXPECT_FALSE(vm->IsLoading());
         return task.Get();
     }

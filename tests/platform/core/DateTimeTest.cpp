@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -129,12 +131,14 @@ TEST(DateTime, DifferencesAndComparisonsIgnoreTheKind) {
 }
 
 TEST(DateTime, UtcNowIsTheSystemClock) {
-    const std::time_t before = std::time(nullptr);
+    // time() reads a coarser clock that may lag a few milliseconds behind, so compare with the fine one.
+    using namespace std::chrono;
+    const auto before = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
     const DateTime now = DateTime::UtcNow();
-    const std::time_t after = std::time(nullptr);
-    const std::int64_t seconds = (now.Ticks() - DateTime::UnixEpochTicks) / TimeSpan::TicksPerSecond;
-    EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
+    const auto after = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+    const std::int64_t micros = (now.Ticks() - DateTime::UnixEpochTicks) / 10;
+    EXPECT_GE(micros, before);
+    EXPECT_LE(micros, after);
     EXPECT_EQ(now.Kind(), DateTimeKind::Utc);
 }
 

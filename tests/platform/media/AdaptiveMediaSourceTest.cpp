@@ -76,10 +76,11 @@ TEST_F(AdaptiveMediaSourceTest, TakesALoneMediaPlaylist) {
 
 TEST_F(AdaptiveMediaSourceTest, ResumesItsAwaiterOnTheUiThread) {
     std::optional<bool> onUiThread;
-    [&]() -> Platform::Async::FireAndForget {
-        co_await AdaptiveMediaSource::CreateFromUriAsync(StreamUri());
-        onUiThread = Platform::Async::Dispatcher::UI().HasThreadAccess();
-    }();
+    // The flag is a parameter, not a capture: the lambda object is gone once the coroutine first suspends.
+    [](Platform::Net::Uri uri, std::optional<bool>& flag) -> Platform::Async::FireAndForget {
+        co_await AdaptiveMediaSource::CreateFromUriAsync(uri);
+        flag = Platform::Async::Dispatcher::UI().HasThreadAccess();
+    }(StreamUri(), onUiThread);
     ASSERT_TRUE(MediaTest::PumpUntil([&] { return onUiThread.has_value(); }, std::chrono::seconds(20)));
     EXPECT_TRUE(*onUiThread);
 }
