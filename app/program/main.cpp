@@ -1,6 +1,7 @@
 // The quillora program: the application against the configured service. Until a window backend exists it
 // runs headless in a window of the default size, where layout and virtualisation work as they do on screen.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -47,5 +48,7 @@ int main(int argc, char** argv) {
     Platform::Xaml::Window::Current().SetSize({1280, 720});
     ui.Post([args] { Quillora::Program::Main(args); });
     while (!stopping) ui.RunUntil([&stopping] { return stopping; }, std::chrono::hours(24));
-    return EXIT_SUCCESS;
+    // Leaves without destroying the statics, which the transfer and analytics threads may still be using.
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
 }

@@ -160,7 +160,9 @@ std::string AnalyticsManager::Describe(std::exception_ptr error) {
 
 std::string AnalyticsManager::ClientId() {
     try {
-        auto& values = Storage::ApplicationData::Current()->LocalSettings()->Values();
+        // Held for the whole call: the data root may move meanwhile, and with it the current settings.
+        const auto settings = Storage::ApplicationData::Current()->LocalSettings();
+        auto& values = settings->Values();
         if (auto stored = values.Lookup(ClientIdKey); stored && std::holds_alternative<std::string>(*stored) &&
                                                        !std::get<std::string>(*stored).empty()) {
             return std::get<std::string>(*stored);

@@ -28,6 +28,7 @@
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Window.h"
 #include "platform/xaml/XamlReader.h"
+#include "servicedouble/CoverPicture.h"
 #include "tests/support/DoubleEnvironment.h"
 
 namespace AppTests {
@@ -75,7 +76,20 @@ inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     return lines;
 }
 
-class AppTest : public TestSupport::DoubleTest {
+// Qt's image writers are set up at their first use and torn down at exit in reverse order; set up before the
+// double (whose stop at exit must come after them), a cover picture still being served at exit finds them intact.
+struct ImageWritersFirst {
+    ImageWritersFirst() {
+        static const bool done = [] {
+            (void)ServiceDouble::CoverPictureReply("/cover/warm-up.jpg");
+            (void)ServiceDouble::CoverPictureReply("/cover/warm-up.png");
+            return true;
+        }();
+        (void)done;
+    }
+};
+
+class AppTest : private ImageWritersFirst, public TestSupport::DoubleTest {
 protected:
     void SetUp() override {
         DoubleTest::SetUp();

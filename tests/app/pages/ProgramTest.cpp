@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "tests/app/pages/AppFixture.h"
+
+extern char** environ;
+
+namespace AppTests {
+namespace {
+
+// The quillora program as a child process against the double, in a data folder of the test's.
+class ProgramTest : private ImageWritersFirst, public TestSupport::DoubleTest {
+protected:
+    void SetUp() override {
+        DoubleTest::SetUp();
+        root = MakeTemporaryFolder("quillora-program");
+        record = root / "opened.txt";
+        opener = WriteRecordingOpener(root, record);
+    }
+    void TearDown() override {
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        Platform::Storage::ApplicationData::SetDataRoot({});
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+        DoubleTest::TearDown();
+    }
+
+    void Start() {
+        std::vector<std::string> arguments = {QUILLORA_PROGRAM,
+                                              "--service-host=" + std::string(ServiceDouble::HostName),
+                                              "--ca-file=" + server.CaFilePath(),
+                                              "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo(),
+                                              std::string("--application-id=") + ProductId};
+        std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + (root / "data").string(), "QUILLORA_OPENER=" + opener.string(),
+                                                "QUILLORA_TRACKER="};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("QUILLORA_", 0) != 0) environment.push_back(entry);
+        }
+        std::vector<char*> argv, envp;
+        for (auto& a : arguments) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        ASSERT_EQ(::posix_spawn(&child, QUILLORA_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+    }
+
+    // The review counter as the program left it on disk, if any.
+    std::optional<std::int32_t> Counter() {
+        Platform::Storage::ApplicationData::SetDataRoot(root / "data");  // a fresh read of the settings file
+        const auto value = Platform::Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup("open");
+        if (!value) return std::nullopt;
+        return std::get<std::int32_t>(*value);
+    }
+
+    static bool WaitFor(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+
+    bool CatalogueRequested() const {
+        for (const auto& request : server.Requests()) {
+            if (request.path == ServiceDouble::ShowbizPath) return true;
+        }
+        return false;
+    }
+
+    std::filesystem::path root, record, opener;
+    pid_t child = -1;
+};
+
+TEST_F(ProgramTest, RunsHeadlessAgainstTheServiceAndItsSettingsSurviveAKill) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Counter() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return CatalogueRequested(); }));  // the view model's first load, from the page's bindings
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = -1;
+    EXPECT_EQ(Counter(), 1);
+
+    server.ClearRequests();
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return Counter() == 2 && ReadLines(record).size() == 1; }));
+    EXPECT_EQ(ReadLines(record).front(), std::string("ms-windows-store://review/?ProductId=") + ProductId);
+    ASSERT_TRUE(WaitFor([&] { return CatalogueRequested(); }));
+
+    ::kill(child, SIGTERM);  // a polite stop ends it cleanly
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    child = -1;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace AppTests
