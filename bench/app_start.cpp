@@ -1,0 +1,182 @@
+// Cold start to the first batch of rooms realised in the main page's grid, against the local service double:
+// a fresh process of the application (headless, default window size) from spawn to its first realised tile,
+// beside two floors in the same run: a fresh process of ours that only posts the first catalogue request over
+// the same HTTP facility, and the curl command line posting the same request.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/MainPage.h"
+#include "app/Program.h"
+#include "app/common/AppServices.h"
+#include "app/common/Configuration.h"
+#include "app/common/Constants.h"
+#include "platform/async/Dispatcher.h"
+#include "platform/xaml/ListViewBase.h"
+#include "platform/xaml/Page.h"
+#include "platform/xaml/Window.h"
+#include "platform/xaml/XamlReader.h"
+#include "servicedouble/Server.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Platform::Async::Dispatcher;
+
+const char* self = nullptr;
+
+std::vector<std::string> ServiceArguments(const ServiceDouble::Server& server) {
+    return {"--service-host=" + std::string(ServiceDouble::HostName), "--ca-file=" + server.CaFilePath(),
+            "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo()};
+}
+
+struct Setting {
+    ServiceDouble::Server server;
+    std::filesystem::path data = std::filesystem::temp_directory_path() / ("quillora-bench-start-" + std::to_string(::getpid()));
+    Setting() { server.Start(); }
+    ~Setting() {
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+};
+
+Setting& TheSetting() {
+    static Setting setting;
+    return setting;
+}
+
+// Runs the program with its output on a pipe and returns the time until it wrote `marker`, or until it ended
+// when the marker is empty.
+double Run(std::vector<std::string> arguments, const std::string& marker) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + TheSetting().data.string(), "QUILLORA_OPENER=/bin/true"};
+    for (char** e = environ; *e; ++e) {
+        if (std::string(*e).rfind("QUILLORA_", 0) != 0) environment.emplace_back(*e);
+    }
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const auto start = Clock::now();
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    if (spawned != 0) {
+        ::close(fds[0]);
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    std::string output;
+    char buffer[4096];
+    bool seen = false;
+    while (!seen) {
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(n));
+        seen = !marker.empty() && output.find(marker) != std::string::npos;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    ::close(fds[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!marker.empty() && !seen) throw std::runtime_error(arguments[0] + " ended before it was ready: " + output);
+    if (marker.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) throw std::runtime_error(arguments[0] + " failed");
+    return seconds;
+}
+
+void BM_ColdStartToFirstBatchRealised(benchmark::State& state) {
+    auto arguments = ServiceArguments(TheSetting().server);
+    arguments.insert(arguments.begin(), {self, "--child-start"});
+    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
+}
+BENCHMARK(BM_ColdStartToFirstBatchRealised)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_ColdProcessFirstBatchFetchOnly(benchmark::State& state) {
+    auto arguments = ServiceArguments(TheSetting().server);
+    arguments.insert(arguments.begin(), {self, "--child-fetch"});
+    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
+}
+BENCHMARK(BM_ColdProcessFirstBatchFetchOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_CurlCommandLineFirstBatch(benchmark::State& state) {
+    const auto& server = TheSetting().server;
+    const std::vector<std::string> arguments = {"curl", "-sS", "-o", "/dev/null", "--cacert", server.CaFilePath(), "--connect-to",
+                                                server.HttpsConnectTo(), "--data", "ignoreUids=&tabType=ALL",
+                                                ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
+    try {
+        for (auto _ : state) state.SetIterationTime(Run(arguments, ""));
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_CurlCommandLineFirstBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The child that starts the application and reports when the first room is realised in the grid.
+int ChildStart(int argc, char** argv) {
+    Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
+    Platform::Xaml::Markup::AppPackage::Folder(QUILLORA_APP_DIR);
+    auto& ui = Dispatcher::UI();
+    ui.BindToCurrentThread();
+    Platform::Xaml::Window::Current().SetSize({1280, 720});
+    Quillora::Program::Main({});
+    const auto frame = std::dynamic_pointer_cast<Platform::Xaml::Controls::Frame>(Platform::Xaml::Window::Current().Content());
+    const auto page = frame ? frame->Content().try_as<Quillora::MainPage>() : nullptr;
+    const auto grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
+    if (!grid || !ui.RunUntil([&] { return grid->ContainerFromIndex(0) != nullptr; }, std::chrono::seconds(30))) return EXIT_FAILURE;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+// The floor: a process of ours that posts only the first catalogue request.
+int ChildFetch(int argc, char** argv) {
+    Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
+    auto& ui = Dispatcher::UI();
+    ui.BindToCurrentThread();
+    auto reply = Quillora::Common::AppServices::PostStringAsync(Quillora::Common::Constants::Showbiz_API, "ignoreUids=&tabType=ALL");
+    if (!ui.RunUntil([&] { return reply.IsCompleted(); }, std::chrono::seconds(30))) return EXIT_FAILURE;
+    if (reply.Get().empty()) return EXIT_FAILURE;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    self = argv[0];
+    if (argc > 1 && std::string(argv[1]) == "--child-start") return ChildStart(argc - 1, argv + 1);
+    if (argc > 1 && std::string(argv[1]) == "--child-fetch") return ChildFetch(argc - 1, argv + 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);  // the double's threads may still be serving; statics stay as they are
+}
