@@ -57,6 +57,7 @@ Platform::Async::FireAndForget PlayerPage::Arrive(IInspectable parameter) {
     if (!room) co_return;  // the page is only meant to be given a room
     auto item = co_await App::ViewModel()->GetLink(room->veyl_id);
     self->playerItem = item ? item : std::make_shared<ViewModels::PlayerItem>();
+    if (!self->Frame()) co_return;  // left meanwhile: no stream for a page nobody sees
     if (self->playerItem->videoSrc && !self->playerItem->videoSrc->empty()) self->InitPlayer();
 }
 
@@ -75,6 +76,7 @@ Platform::Async::FireAndForget PlayerPage::InitPlayer() {
     } catch (const std::exception&) {
         co_return;  // a creation that fails instead of reporting a status leaves the page without a stream
     }
+    if (!self->Frame()) co_return;  // left meanwhile, and the departure already cleared the player
     self->result = created;
     if (!self->result || self->result->Status() != AdaptiveMediaSourceCreationStatus::Success) co_return;
     if (!self->MediaPlayerElement) co_return;

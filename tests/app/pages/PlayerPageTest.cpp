@@ -110,6 +110,22 @@ TEST_F(PlayerPageTest, TheRingFollowsTheLoadingFlagBothWays) {
     EXPECT_FALSE(ring->IsActive());
 }
 
+TEST_F(PlayerPageTest, LeavingBeforeTheRoomAnswersStartsNoStream) {
+    const auto [room, index] = FirstRoom();
+    ASSERT_NE(room, nullptr);
+    server.SetFault("/" + *room->veyl_id, {.delay = std::chrono::milliseconds(300)});
+    server.ClearRequests();
+    const auto page = OpenRoom(index);
+    ASSERT_NE(page, nullptr);
+    SystemNavigationManager::GetForCurrentView().RaiseBackRequested();
+    ASSERT_NE(Shown<MainPage>(), nullptr);
+    ASSERT_TRUE(Pump([&] { return page->CurrentPlayerItem()->veylID.has_value(); }));  // the answer came after all
+    Platform::Async::Dispatcher::UI().RunUntilIdle(std::chrono::seconds(10));
+    EXPECT_EQ(page->Element()->MediaPlayer(), nullptr);
+    EXPECT_EQ(page->CreationResult(), nullptr);
+    EXPECT_FALSE(StreamRequested());
+}
+
 struct BrokenRoomCase {
     const char* name;
     std::function<std::optional<std::string>()> videoSrc;  // nullopt: the page names no stream
