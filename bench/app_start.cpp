@@ -1,7 +1,9 @@
-// Cold start to the first batch of rooms realised in the main page's grid, against the local service double:
-// a fresh process of the application (headless, default window size) from spawn to its first realised tile,
-// beside two floors in the same run: a fresh process of ours that only posts the first catalogue request over
-// the same HTTP facility, and the curl command line posting the same request.
+// Against the local service double, each beside a reference in the same run:
+// - cold start to the first batch of rooms realised in the main page's grid: a fresh process of the application
+//   (headless, default window size) from spawn to its first realised tile, beside a fresh process of ours that
+//   only posts the first catalogue request, and the curl command line posting the same request;
+// - opening a room to playback started, through the application: a tap on a room of the main page's grid until
+//   the player page's player plays, beside the mpv command line on the same room's stream.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -19,16 +21,25 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/App.h"
 #include "app/MainPage.h"
+#include "app/Pages/PlayerPage.h"
 #include "app/Program.h"
 #include "app/common/AppServices.h"
 #include "app/common/Configuration.h"
 #include "app/common/Constants.h"
 #include "platform/async/Dispatcher.h"
+#include "platform/media/StreamAddress.h"
+#include "platform/net/NetworkSettings.h"
+#include "platform/services/Launcher.h"
+#include "platform/services/SystemNavigationManager.h"
+#include "platform/storage/ApplicationData.h"
+#include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Window.h"
 #include "platform/xaml/XamlReader.h"
+#include "servicedouble/RoomPage.h"
 #include "servicedouble/Server.h"
 
 extern char** environ;
@@ -62,13 +73,14 @@ Setting& TheSetting() {
 
 // Runs the program with its output on a pipe and returns the time until it wrote `marker`, or until it ended
 // when the marker is empty.
-double Run(std::vector<std::string> arguments, const std::string& marker) {
+double Run(std::vector<std::string> arguments, const std::string& marker, bool withErrors = false) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (withErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + TheSetting().data.string(), "QUILLORA_OPENER=/bin/true"};
     for (char** e = environ; *e; ++e) {
@@ -136,6 +148,93 @@ void BM_CurlCommandLineFirstBatch(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CurlCommandLineFirstBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One application in this process, for opening rooms again and again.
+struct InProcessApp {
+    InProcessApp() {
+        auto& setting = TheSetting();
+        Quillora::Common::Configuration config;
+        config.ServiceHost = std::string(ServiceDouble::HostName);
+        config.CaFile = setting.server.CaFilePath();
+        config.ConnectTo = {setting.server.HttpsConnectTo(), setting.server.HttpConnectTo()};
+        Quillora::Common::Configuration::SetCurrent(config);
+        Platform::Storage::ApplicationData::SetDataRoot(setting.data / "in-process");
+        Platform::System::Launcher::Opener("/bin/true");
+        Platform::Xaml::Markup::AppPackage::Folder(QUILLORA_APP_DIR);
+        Dispatcher::UI().BindToCurrentThread();
+        Platform::Xaml::Window::Current().SetSize({1280, 720});
+        Quillora::Program::Main({});
+    }
+
+    static std::shared_ptr<Platform::Xaml::Controls::Frame> RootFrame() {
+        return std::dynamic_pointer_cast<Platform::Xaml::Controls::Frame>(Platform::Xaml::Window::Current().Content());
+    }
+
+    // The index of a realised room of the main page's grid that is not an advertisement slot.
+    std::int32_t RealisedRoom(std::shared_ptr<Platform::Xaml::Controls::GridView>& grid) {
+        const auto& vm = Quillora::App::ViewModel();
+        std::int32_t index = -1;
+        Dispatcher::UI().RunUntil([&] {
+            const auto page = RootFrame()->Content().try_as<Quillora::MainPage>();
+            grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
+            if (!grid || vm->IsLoading()) return false;
+            for (std::size_t i = 0; i < vm->VeylItemList()->Count(); ++i) {
+                if (!(*vm->VeylItemList())[i]->is_ads && grid->ContainerFromIndex(static_cast<std::int32_t>(i))) {
+                    index = static_cast<std::int32_t>(i);
+                    return true;
+                }
+            }
+            return false;
+        }, std::chrono::seconds(30));
+        if (index < 0) throw std::runtime_error("no room was realised");
+        return index;
+    }
+};
+
+void BM_OpenRoomThroughThePlayerPageToPlaybackStarted(benchmark::State& state) {
+    static InProcessApp app;
+    for (auto _ : state) {
+        std::shared_ptr<Platform::Xaml::Controls::GridView> grid;
+        const auto index = app.RealisedRoom(grid);
+        const auto container = std::dynamic_pointer_cast<Platform::Xaml::UIElement>(grid->ContainerFromIndex(index));
+        const auto start = Clock::now();
+        Platform::Xaml::Input::InputInjector::Tap(*container);
+        const auto page = InProcessApp::RootFrame()->Content().try_as<Quillora::Pages::PlayerPage>();
+        if (!page) throw std::runtime_error("the room did not open");
+        const bool playing = Dispatcher::UI().RunUntil([&] {
+            return page->CurrentMediaPlayer()->PlaybackSession().PlaybackState() == Platform::Media::Playback::MediaPlaybackState::Playing;
+        }, std::chrono::seconds(30));
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Platform::UI::Core::SystemNavigationManager::GetForCurrentView().RaiseBackRequested();
+        if (!playing) {
+            state.SkipWithError("the stream did not start");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_OpenRoomThroughThePlayerPageToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_MpvCommandLineOnTheRoomsStream(benchmark::State& state) {
+    const auto& rooms = TheSetting().server.Data().Rooms(ServiceDouble::Listing::Showbiz);
+    std::size_t next = 0;
+    const auto connectTo = std::vector<std::string>{TheSetting().server.HttpsConnectTo(), TheSetting().server.HttpConnectTo()};
+    try {
+        for (auto _ : state) {
+            // The command line knows no connect-to map: it gets the address our player hands libmpv.
+            const Platform::Net::Uri address(ServiceDouble::StreamAddress(rooms[next++ % rooms.size()]));
+            const std::vector<std::string> arguments = {"mpv", "--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes",
+                                                        "--msg-level=all=no,cplayer=v",
+                                                        Platform::Media::Playback::Detail::ReachableAddress(address, connectTo)};
+            state.SetIterationTime(Run(arguments, "playback restart complete", true));
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
+BENCHMARK(BM_MpvCommandLineOnTheRoomsStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The child that starts the application and reports when the first room is realised in the grid.
