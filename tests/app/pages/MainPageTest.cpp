@@ -165,6 +165,9 @@ TEST_F(MainPageTest, TypingFiltersByTitlePrefixIgnoringCaseAndOnlyUserInputCount
 TEST_F(MainPageTest, ARegionPickSearchesTheShowbizListAndClosesThePane) {
     const auto& vm = App::ViewModel();
     OpenPane();
+    TapEntry(*categories, 0);  // a category pick first: the region pick must still load the showbiz list
+    ASSERT_TRUE(Pump([&] { return !vm->IsLoading(); }));
+    OpenPane();
     InputInjector::TypeText(*regionBox, "\xE2\x98\x83");
     regionBox->SetTextFromUser("");
     const auto region = (*vm->CountryItemList())[0];
