@@ -23,6 +23,7 @@ const Key kKeys[] = {
     {"application-id", &Configuration::ApplicationId},
     {"ad-unit-id", &Configuration::AdUnitId},
     {"interstitial-ad-unit-id", &Configuration::InterstitialAdUnitId},
+    {"collect-endpoint", &Configuration::CollectEndpoint},
     {"ca-file", &Configuration::CaFile},
     {"connect-to", nullptr},
 };

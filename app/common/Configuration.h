@@ -15,6 +15,7 @@ struct Configuration {
     std::string ApplicationId;
     std::string AdUnitId;
     std::string InterstitialAdUnitId;
+    std::string CollectEndpoint;  // where analytics hits go; empty keeps the analytics service's own
     // For tests and unusual networks: handed to the HTTP facility.
     std::string CaFile;
     std::vector<std::string> ConnectTo;

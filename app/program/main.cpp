@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
         std::cerr << "quillora: " << e.what() << "\n";
         return EXIT_FAILURE;
     }
-    if (const char* endpoint = std::getenv("QUILLORA_COLLECT_ENDPOINT"); endpoint && *endpoint) {
+    if (const auto& endpoint = Quillora::Common::Configuration::Current().CollectEndpoint; !endpoint.empty()) {
         Platform::Analytics::AnalyticsManager::Current().CollectEndpoint(endpoint);
     }
 
