@@ -16,6 +16,7 @@
 
 #include <sys/stat.h>
 
+#include "tests/support/FormFields.h"
 #include "app/App.h"
 #include "app/MainPage.h"
 #include "app/Pages/PlayerPage.h"
@@ -170,39 +171,10 @@ protected:
     std::shared_ptr<Platform::Advertising::WinRT::UI::TestAdSource> ads;
 };
 
-inline std::string FormDecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-inline std::map<std::string, std::string> FormFields(const std::string& body) {
-    std::map<std::string, std::string> fields;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        auto end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string pair = body.substr(start, end - start);
-        const auto equals = pair.find('=');
-        if (equals != std::string::npos) fields[FormDecode(pair.substr(0, equals))] = FormDecode(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
-}
-
 inline std::vector<std::map<std::string, std::string>> AppTest::Hits() const {
     std::vector<std::map<std::string, std::string>> hits;
     for (const auto& request : server.Requests()) {
-        if (request.path == "/collect" && request.method == "POST") hits.push_back(FormFields(request.body));
+        if (request.path == "/collect" && request.method == "POST") hits.push_back(TestSupport::FormFields(request.body));
     }
     return hits;
 }

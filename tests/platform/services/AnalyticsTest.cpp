@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/FormFields.h"
 #include "platform/async/Task.h"
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetworkSettings.h"
@@ -33,34 +34,6 @@ ServiceDouble::Server& Double() {
         return s;
     }();
     return *server;
-}
-
-std::string Decode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-std::map<std::string, std::string> Fields(const std::string& body) {
-    std::map<std::string, std::string> fields;
-    std::size_t start = 0;
-    while (start <= body.size()) {
-        const std::size_t end = std::min(body.find('&', start), body.size());
-        const std::string pair = body.substr(start, end - start);
-        const std::size_t equals = pair.find('=');
-        if (equals != std::string::npos) fields[Decode(pair.substr(0, equals))] = Decode(pair.substr(equals + 1));
-        start = end + 1;
-    }
-    return fields;
 }
 
 class AnalyticsTest : public ::testing::Test {
@@ -89,7 +62,7 @@ protected:
         while (std::chrono::steady_clock::now() < deadline) {
             hits.clear();
             for (const auto& request : server.Requests()) {
-                if (request.path == CollectPath && request.method == "POST") hits.push_back(Fields(request.body));
+                if (request.path == CollectPath && request.method == "POST") hits.push_back(TestSupport::FormFields(request.body));
             }
             if (hits.size() >= count) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
