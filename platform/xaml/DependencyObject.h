@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/xaml/DependencyProperty.h"
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Platform::Async {
 class Dispatcher;

@@ -7,7 +7,7 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Platform::Xaml {
 

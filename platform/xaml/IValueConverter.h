@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/xaml/DependencyProperty.h"
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Platform::Xaml::Data {
 

@@ -7,7 +7,7 @@
 #include <typeindex>
 
 #include "platform/mvvm/ObservableCollection.h"
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Platform::Xaml {
 

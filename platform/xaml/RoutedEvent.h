@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/mvvm/Event.h"
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Platform::Xaml {
 

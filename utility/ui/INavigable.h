@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/xaml/IInspectable.h"
+#include "platform/xaml/Boxing.h"
 
 namespace Halvo::Utils::Framework {
 
