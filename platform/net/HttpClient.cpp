@@ -9,7 +9,6 @@
 
 namespace Platform::Net {
 
-using Async::CancellationRegistration;
 using Async::CancellationToken;
 using Async::Task;
 using Async::TaskCompletionSource;
@@ -21,10 +20,6 @@ struct PendingRequest {
     TaskCompletionSource<std::shared_ptr<HttpResponseMessage>> completion;
     std::shared_ptr<HttpRequestMessage> request;
     std::chrono::milliseconds timeout{};
-
-    std::mutex mutex;
-    bool done = false;
-    CancellationRegistration registration;
 };
 
 std::string TimeoutMessage(std::chrono::milliseconds timeout) {
@@ -37,26 +32,13 @@ std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::s
     auto response = std::make_shared<HttpResponseMessage>(result.StatusCode);
     if (!result.ReasonPhrase.empty()) response->ReasonPhrase(result.ReasonPhrase);
     auto content = std::make_shared<ByteArrayContent>(std::move(result.Body));
-    for (const auto& [name, value] : result.Headers) {
-        if (Detail::IsContentHeaderName(name)) {
-            content->Headers().TryAddWithoutValidation(name, value);
-        } else {
-            response->Headers().TryAddWithoutValidation(name, value);
-        }
-    }
+    Detail::SplitReceivedHeaders(result.Headers, content->Headers(), response->Headers());
     response->Content(std::move(content));
     response->RequestMessage(std::move(request));
     return response;
 }
 
 void Finish(PendingRequest& pending, TransferResult result) {
-    CancellationRegistration registration;
-    {
-        std::lock_guard lock(pending.mutex);
-        pending.done = true;
-        registration = std::move(pending.registration);
-    }
-    registration.Unregister();
     try {
         switch (result.Outcome) {
             case TransferOutcome::Completed:
@@ -152,13 +134,8 @@ HttpClient::ResponseTask HttpClient::SendAsync(std::shared_ptr<HttpRequestMessag
         pending->timeout = timeout;
         auto task = pending->completion.GetTask();
 
-        auto& engine = TransferEngine::Instance();
-        const auto id = engine.Start(std::move(transfer), [pending](TransferResult result) { Finish(*pending, std::move(result)); });
-        auto registration = token.Register([&engine, id] { engine.Cancel(id); });
-        {
-            std::lock_guard lock(pending->mutex);
-            if (!pending->done) pending->registration = std::move(registration);
-        }
+        TransferEngine::Instance().Start(std::move(transfer), token,
+                                         [pending](TransferResult result) { Finish(*pending, std::move(result)); });
         return task;
     } catch (...) {
         return ResponseTask::FromException(std::current_exception());

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/net/MediaTypeHeaderValue.h"
@@ -95,6 +96,19 @@ public:
 
 namespace Detail {
 bool IsContentHeaderName(std::string_view name);
+
+// Hands each received header to the content's headers or to the response's own.
+template <class ContentHeaders, class ResponseHeaders>
+void SplitReceivedHeaders(const std::vector<std::pair<std::string, std::string>>& received, ContentHeaders& content,
+                          ResponseHeaders& response) {
+    for (const auto& [name, value] : received) {
+        if (IsContentHeaderName(name)) {
+            content.TryAddWithoutValidation(name, value);
+        } else {
+            response.TryAddWithoutValidation(name, value);
+        }
+    }
 }
+}  // namespace Detail
 
 }  // namespace Platform::Net

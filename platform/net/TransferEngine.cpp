@@ -295,4 +295,27 @@ void TransferEngine::Cancel(TransferId id) {
     _impl->Wake();
 }
 
+void TransferEngine::Start(TransferRequest request, const Async::CancellationToken& token, Callback onDone) {
+    // The registration is dropped before onDone runs, also when the transfer ends before it was stored.
+    struct Binding {
+        std::mutex mutex;
+        bool done = false;
+        Async::CancellationRegistration registration;
+    };
+    auto binding = std::make_shared<Binding>();
+    const auto id = Start(std::move(request), [binding, onDone = std::move(onDone)](TransferResult result) {
+        Async::CancellationRegistration registration;
+        {
+            std::lock_guard lock(binding->mutex);
+            binding->done = true;
+            registration = std::move(binding->registration);
+        }
+        registration.Unregister();
+        onDone(std::move(result));
+    });
+    auto registration = token.Register([this, id] { Cancel(id); });
+    std::lock_guard lock(binding->mutex);
+    if (!binding->done) binding->registration = std::move(registration);
+}
+
 }  // namespace Platform::Net

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/async/Cancellation.h"
+
 namespace Platform::Net {
 
 // One HTTP exchange as the transfer thread sees it: no client semantics, just what goes on the wire.
@@ -23,6 +25,7 @@ struct TransferRequest {
 enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
 
 struct TransferResult {
+
     TransferOutcome Outcome = TransferOutcome::Failed;
     std::string ErrorMessage;  // libcurl's words when the exchange failed
     int StatusCode = 0;
@@ -47,6 +50,8 @@ public:
     TransferId Start(TransferRequest request, Callback onDone);
     // Ends the transfer with the Canceled outcome, unless it already ended.
     void Cancel(TransferId id);
+    // Start, with the transfer cancelled when the token is; the token lets go of the transfer before onDone runs.
+    void Start(TransferRequest request, const Async::CancellationToken& token, Callback onDone);
 
     TransferEngine(const TransferEngine&) = delete;
     TransferEngine& operator=(const TransferEngine&) = delete;

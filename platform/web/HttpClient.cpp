@@ -1,7 +1,5 @@
 #include "platform/web/HttpClient.h"
 
-#include <mutex>
-
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpGrammar.h"
 #include "platform/net/HttpRequestException.h"
@@ -9,7 +7,6 @@
 
 namespace Platform::Web::Http {
 
-using Async::CancellationRegistration;
 using Async::CancellationToken;
 using Async::TaskCompletionSource;
 using Net::TransferEngine;
@@ -23,36 +20,19 @@ namespace {
 struct PendingRequest {
     TaskCompletionSource<std::shared_ptr<HttpResponseMessage>> completion;
     std::shared_ptr<HttpRequestMessage> request;
-
-    std::mutex mutex;
-    bool done = false;
-    CancellationRegistration registration;
 };
 
 std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::shared_ptr<HttpRequestMessage> request) {
     auto response = std::make_shared<HttpResponseMessage>(static_cast<HttpStatusCode>(result.StatusCode));
     if (!result.ReasonPhrase.empty()) response->ReasonPhrase(result.ReasonPhrase);
     auto content = std::make_shared<HttpBufferContent>(std::move(result.Body));
-    for (const auto& [name, value] : result.Headers) {
-        if (Net::Detail::IsContentHeaderName(name)) {
-            content->Headers().TryAddWithoutValidation(name, value);
-        } else {
-            response->Headers().TryAddWithoutValidation(name, value);
-        }
-    }
+    Net::Detail::SplitReceivedHeaders(result.Headers, content->Headers(), response->Headers());
     response->Content(std::move(content));
     response->RequestMessage(std::move(request));
     return response;
 }
 
 void Finish(PendingRequest& pending, TransferResult result) {
-    CancellationRegistration registration;
-    {
-        std::lock_guard lock(pending.mutex);
-        pending.done = true;
-        registration = std::move(pending.registration);
-    }
-    registration.Unregister();
     try {
         switch (result.Outcome) {
             case TransferOutcome::Completed:
@@ -104,13 +84,8 @@ HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpReques
         pending->request = request;
         auto task = pending->completion.GetTask();
 
-        auto& engine = TransferEngine::Instance();
-        const auto id = engine.Start(std::move(transfer), [pending](TransferResult result) { Finish(*pending, std::move(result)); });
-        auto registration = token.Register([&engine, id] { engine.Cancel(id); });
-        {
-            std::lock_guard lock(pending->mutex);
-            if (!pending->done) pending->registration = std::move(registration);
-        }
+        TransferEngine::Instance().Start(std::move(transfer), token,
+                                         [pending](TransferResult result) { Finish(*pending, std::move(result)); });
         return task;
     } catch (...) {
         return ResponseTask::FromException(std::current_exception());
