@@ -1,6 +1,7 @@
 #include "utility/network/APIHelper.h"
 
 #include "platform/core/Exceptions.h"
+#include "utility/network/SenderErrors.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
 #include "platform/web/HttpClient.h"
@@ -62,27 +63,16 @@ Task<Record> APIHelper::SendRequest(std::shared_ptr<HttpRequestMessage> request,
 }
 
 Task<Record> APIHelper::SendGetRequestAsync(std::string url, CancellationToken token) {
-    Record result;
-    try {
-        result = co_await SendRequest(MakeRequest(HttpMethod::Get(), url), token);
-    } catch (const Platform::TaskCanceledException&) {
-        throw;
-    } catch (const std::exception& e) {
-        result = FailureRecord(e);
-    }
-    co_return result;
+    return Halvo::Utils::Network::Detail::SendFolding<Platform::TaskCanceledException>(
+        [url, token] { return SendRequest(MakeRequest(HttpMethod::Get(), url), token); }, FailureRecord);
 }
 
 Task<Record> APIHelper::SendPostRequestAsync(std::string url, Pairs paras, CancellationToken token) {
-    Record result;
-    try {
-        result = co_await SendRequest(MakeRequest(HttpMethod::Post(), url, std::make_shared<HttpFormUrlEncodedContent>(paras)), token);
-    } catch (const Platform::TaskCanceledException&) {
-        throw;
-    } catch (const std::exception& e) {
-        result = FailureRecord(e);
-    }
-    co_return result;
+    return Halvo::Utils::Network::Detail::SendFolding<Platform::TaskCanceledException>(
+        [url, paras, token] {
+            return SendRequest(MakeRequest(HttpMethod::Post(), url, std::make_shared<HttpFormUrlEncodedContent>(paras)), token);
+        },
+        FailureRecord);
 }
 
 Task<Record> APIHelper::SendPostRequestAsync(std::string url, std::string paramsInRaw, CancellationToken token) {

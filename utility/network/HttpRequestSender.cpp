@@ -1,6 +1,7 @@
 #include "utility/network/HttpRequestSender.h"
 
 #include "platform/core/Exceptions.h"
+#include "utility/network/SenderErrors.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpContent.h"
 
@@ -48,28 +49,16 @@ Task<Record> HttpRequestSender::SendRequest(std::shared_ptr<HttpRequestMessage> 
 }
 
 Task<Record> HttpRequestSender::SendGetRequestAsync(std::string url, CancellationToken token) {
-    Record result;
-    try {
-        result = co_await SendRequest(MakeRequest(HttpMethod::Get(), url), token);
-    } catch (const Platform::TaskCanceledException&) {
-        throw;
-    } catch (const std::exception& e) {
-        result = FailureRecord(e);
-    }
-    co_return result;
+    return Detail::SendFolding<Platform::TaskCanceledException>(
+        [url, token] { return SendRequest(MakeRequest(HttpMethod::Get(), url), token); }, FailureRecord);
 }
 
 Task<Record> HttpRequestSender::SendPostRequestAsync(std::string url, Pairs paras, CancellationToken token) {
-    Record result;
-    try {
-        result = co_await SendRequest(
-            MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::FormUrlEncodedContent>(paras)), token);
-    } catch (const Platform::OperationCanceledException&) {
-        throw;
-    } catch (const std::exception& e) {
-        result = FailureRecord(e);
-    }
-    co_return result;
+    return Detail::SendFolding<Platform::OperationCanceledException>(
+        [url, paras, token] {
+            return SendRequest(MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::FormUrlEncodedContent>(paras)), token);
+        },
+        FailureRecord);
 }
 
 Task<Record> HttpRequestSender::SendPostRequestAsync(std::string url, std::string paramsInRaw, CancellationToken token) {
