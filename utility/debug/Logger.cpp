@@ -7,7 +7,6 @@
 #include "platform/storage/ApplicationData.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/RandomAccessStreamReference.h"
-#include "utility/data/StorageFileExtension.h"
 
 namespace Halvo::Utils::Debug {
 
@@ -124,7 +123,13 @@ Platform::Async::Task<std::string> Logger::ReadRecordAsync() {
 }
 
 Platform::Async::Task<void> Logger::EraseRecordAsync() {
-    auto file = co_await Data::StorageFileExtension::TryGetFileAsync(LocalFolder(), LogFileName);
+    // No log file is nothing to erase. Looked up here rather than through the data helpers, which log
+    // their own failures through this class.
+    std::shared_ptr<StorageFile> file;
+    try {
+        file = co_await LocalFolder()->GetFileAsync(LogFileName);
+    } catch (...) {
+    }
     if (file) co_await FileIO::WriteTextAsync(*file, "");
 }
 
