@@ -95,5 +95,7 @@ function(quillora_test name)
   endforeach()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quillora_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
+  # Fixture files are found from here: __FILE__ may be relative to wherever the compiler ran (ccache's base_dir).
+  target_compile_definitions(${name} PRIVATE QUILLORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120)
 endfunction()

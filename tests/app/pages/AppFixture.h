@@ -40,7 +40,7 @@ using namespace Platform::Xaml::Controls;
 inline constexpr const char* TrackerId = "UA-424242-1";
 inline constexpr const char* ProductId = "9NQUILLORA01";
 
-inline std::filesystem::path RepoRoot() { return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path(); }
+inline std::filesystem::path RepoRoot() { return QUILLORA_SOURCE_DIR; }
 
 // The configuration every test runs with: the double, and identifiers of our own.
 inline void UseTestConfiguration(const ServiceDouble::Server& server) {

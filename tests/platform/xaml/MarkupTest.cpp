@@ -111,7 +111,7 @@ void RegisterTestTypes() {
             .Property("Items", [](SourceModel& m) { return m.Items(); });
         Data::BindableRegistry::Register<BindingPage>().Property("Model", [](BindingPage& p) { return p.Model; });
         ItemsSourceView::RegisterListType<std::string>();
-        Markup::AppPackage::Folder(std::filesystem::path(__FILE__).parent_path().string());
+        Markup::AppPackage::Folder(QUILLORA_SOURCE_DIR "/tests/platform/xaml");
         return true;
     }();
     (void)done;
