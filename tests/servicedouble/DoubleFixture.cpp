@@ -6,18 +6,9 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <mutex>
-
 #include "platform/json/JsonReader.h"
 
 namespace ServiceDouble::Testing {
-
-Server& SharedServer() {
-    static Server server;
-    static std::once_flag started;
-    std::call_once(started, [] { server.Start(); });
-    return server;
-}
 
 std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host,
                                                 const std::string& caFile) {

@@ -9,11 +9,9 @@
 
 #include "platform/json/JsonValue.h"
 #include "servicedouble/Server.h"
+#include "tests/support/ServiceDouble.h"
 
 namespace ServiceDouble::Testing {
-
-// One double for the whole test program: generating its data and keys once keeps the suite quick.
-Server& SharedServer();
 
 // A TLS client that reaches the double under `host` and trusts only `caFile`.
 std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host,
@@ -37,7 +35,7 @@ protected:
     }
     void TearDown() override { server.ResetControls(); }
 
-    Server& server = SharedServer();
+    Server& server = TestSupport::Double();
 };
 
 }  // namespace ServiceDouble::Testing

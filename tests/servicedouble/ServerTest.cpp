@@ -20,7 +20,7 @@ using Platform::Json::JsonObject;
 namespace {
 
 JsonArray PostCatalogue(std::string_view path, const std::string& body) {
-    auto client = HttpsClient(SharedServer());
+    auto client = HttpsClient(TestSupport::Double());
     auto result = client->Post(std::string(path), body, "application/x-www-form-urlencoded; charset=utf-8");
     if (!result) ADD_FAILURE() << "no reply: " << httplib::to_string(result.error());
     if (!result || result->status != 200) return {};

@@ -6,7 +6,7 @@
 #include "app/common/Constants.h"
 #include "platform/json/JsonValue.h"
 #include "platform/net/HttpRequestException.h"
-#include "tests/support/DoubleEnvironment.h"
+#include "tests/support/AppDouble.h"
 
 using namespace Quillora::Common;
 using ServiceDouble::ScriptedReply;
@@ -14,7 +14,7 @@ using TestSupport::Await;
 
 namespace {
 
-class AppServicesTest : public TestSupport::DoubleTest {};
+class AppServicesTest : public TestSupport::AppDoubleTest {};
 
 TEST_F(AppServicesTest, EveryRequestCarriesTheDefaultHeadersAndOneUserAgent) {
     Await(AppServices::GetStringAsync(Constants::Country_API));
@@ -75,7 +75,7 @@ struct BodyCase {
     std::string expected;
 };
 
-class AppServicesBody : public TestSupport::DoubleTest, public ::testing::WithParamInterface<BodyCase> {};
+class AppServicesBody : public TestSupport::AppDoubleTest, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(AppServicesBody, DecodesTheBodyByItsDeclaredCharset) {
     server.SetReply(std::string(ServiceDouble::RegionListPath), GetParam().reply);

@@ -30,7 +30,7 @@
 #include "platform/xaml/Window.h"
 #include "platform/xaml/XamlReader.h"
 #include "servicedouble/CoverPicture.h"
-#include "tests/support/DoubleEnvironment.h"
+#include "tests/support/AppDouble.h"
 
 namespace AppTests {
 

@@ -14,10 +14,10 @@ namespace AppTests {
 namespace {
 
 // The quillora program as a child process against the double, in a data folder of the test's.
-class ProgramTest : private ImageWritersFirst, public TestSupport::DoubleTest {
+class ProgramTest : private ImageWritersFirst, public TestSupport::AppDoubleTest {
 protected:
     void SetUp() override {
-        DoubleTest::SetUp();
+        AppDoubleTest::SetUp();
         root = MakeTemporaryFolder("quillora-program");
         record = root / "opened.txt";
         opener = WriteRecordingOpener(root, record);
@@ -30,7 +30,7 @@ protected:
         Platform::Storage::ApplicationData::SetDataRoot({});
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
-        DoubleTest::TearDown();
+        AppDoubleTest::TearDown();
     }
 
     void Start() {

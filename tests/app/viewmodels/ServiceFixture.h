@@ -11,7 +11,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/mvvm/INotifyPropertyChanged.h"
 #include "servicedouble/Server.h"
-#include "tests/support/DoubleEnvironment.h"
+#include "tests/support/AppDouble.h"
 
 namespace ViewModelTests {
 

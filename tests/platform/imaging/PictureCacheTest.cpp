@@ -9,6 +9,7 @@
 #include "platform/imaging/RemotePicture.h"
 #include "platform/net/NetworkSettings.h"
 #include "servicedouble/Server.h"
+#include "tests/support/DoubleTest.h"
 
 using namespace Platform;
 using namespace Platform::Imaging;
@@ -18,38 +19,20 @@ namespace {
 // Nothing here opens a window; Qt must not look for a display either.
 const bool offscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0; }();
 
-ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();
-        s->Start();
-        std::atexit([] { Double().Stop(); });
-        return s;
-    }();
-    return *server;
-}
-
 const std::string Host = "http://" + std::string(ServiceDouble::HostName);
 constexpr std::size_t PictureBytes = 64 * 36 * 4;  // one decoded cover
 
-template <class T>
-T Await(const Async::Task<T>& task) {
-    EXPECT_TRUE(Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(20)));
-    return task.Get();
-}
+using TestSupport::Await;
 
-class PictureCacheTest : public ::testing::Test {
+class PictureCacheTest : public TestSupport::DoubleTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(offscreen);
-        Async::Dispatcher::UI().BindToCurrentThread();
-        Net::NetworkSettings::CaFile(server.CaFilePath());
-        Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo()});
+        DoubleTest::SetUp();
         Net::NetworkSettings::DefaultUserAgent("QuilloraTest/1.0 (pictures)");
-        server.ResetControls();
-        server.ClearRequests();
     }
     void TearDown() override {
-        server.ResetControls();
+        DoubleTest::TearDown();
         Net::NetworkSettings::DefaultUserAgent(std::nullopt);
     }
 
@@ -59,7 +42,6 @@ protected:
         return count;
     }
 
-    ServiceDouble::Server& server = Double();
     PictureCache cache;
 };
 

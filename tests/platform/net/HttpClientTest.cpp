@@ -16,13 +16,15 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequestException.h"
-#include "tests/platform/net/LocalServer.h"
+#include "tests/support/LocalServer.h"
 
 using namespace Platform;
 using namespace Platform::Net;
 using namespace std::chrono_literals;
 
 namespace {
+
+using TestSupport::LocalServer;
 
 using TestSupport::Await;
 

@@ -14,12 +14,14 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequestException.h"
 #include "platform/net/NetworkSettings.h"
-#include "tests/platform/net/LocalServer.h"
+#include "tests/support/LocalServer.h"
 
 using namespace Platform::Net;
 using namespace std::chrono_literals;
 
 namespace {
+
+using TestSupport::LocalServer;
 
 struct KeyFree {
     void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }

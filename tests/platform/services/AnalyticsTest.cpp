@@ -11,13 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "tests/support/FormFields.h"
 #include "platform/async/Task.h"
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/services/AnalyticsManager.h"
 #include "platform/storage/ApplicationData.h"
 #include "servicedouble/Server.h"
+#include "tests/support/DoubleTest.h"
+#include "tests/support/FormFields.h"
 
 using namespace Platform;
 using namespace Platform::Analytics;
@@ -26,21 +27,10 @@ namespace {
 
 constexpr const char* CollectPath = "/collect";
 
-ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();  // outlives every hit still in flight
-        s->Start();
-        std::atexit([] { Double().Stop(); });
-        return s;
-    }();
-    return *server;
-}
-
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Net::NetworkSettings::CaFile(server.CaFilePath());
-        Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo()});
+        TestSupport::ReachDouble(server);
         root = std::filesystem::temp_directory_path() /
                ("quillora-analytics-" + std::to_string(getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -76,7 +66,7 @@ protected:
         return tracker;
     }
 
-    ServiceDouble::Server& server = Double();
+    ServiceDouble::Server& server = TestSupport::Double();
     std::filesystem::path root;
 };
 

@@ -11,17 +11,14 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "platform/services/Launcher.h"
+#include "tests/support/Await.h"
 
 using namespace Platform;
 using Platform::System::Launcher;
 
 namespace {
 
-template <class T>
-T Await(const Async::Task<T>& task) {
-    EXPECT_TRUE(Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(20)));
-    return task.Get();
-}
+using TestSupport::Await;
 
 // An opener that writes each argument it gets on a line of its own and exits with the given status.
 class LauncherTest : public ::testing::Test {

@@ -4,12 +4,14 @@
 
 #include "platform/async/Cancellation.h"
 #include "platform/net/HttpRequestException.h"
-#include "tests/platform/web/TestServer.h"
+#include "tests/support/LocalServer.h"
 
 using namespace Platform;
 using namespace Platform::Web::Http;
 
 namespace {
+
+using TestSupport::LocalServer;
 
 class WebHttpClientTest : public ::testing::Test {
 protected:
@@ -20,7 +22,7 @@ protected:
         return client.SendRequestAsync(request).Get();
     }
 
-    TestServer server;
+    LocalServer server;
     HttpClient client;
 };
 
@@ -90,7 +92,7 @@ TEST_F(WebHttpClientTest, BufferKeepsBytesAndStringFollowsTheDeclaredCharset) {
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0x00, 0x01, 0xFF, 0xFE}));
 
     const auto latin1 = client.GetAsync(Net::Uri(server.Url("/latin1"))).Get();
-    EXPECT_EQ(latin1->Content()->ReadAsStringAsync().Get(), "café");
+    EXPECT_EQ(latin1->Content()->ReadAsStringAsync().Get(), "café £5");
     EXPECT_EQ(latin1->Content()->Headers().ContentType()->CharSet(), "ISO-8859-1");
 
     const auto unknown = client.GetAsync(Net::Uri(server.Url("/unknown-charset"))).Get();
@@ -99,7 +101,7 @@ TEST_F(WebHttpClientTest, BufferKeepsBytesAndStringFollowsTheDeclaredCharset) {
 
 TEST_F(WebHttpClientTest, BrokenTransfersAndRefusedConnectionsFailWithARequestError) {
     EXPECT_THROW(client.GetAsync(Net::Uri(server.Url("/truncated"))).Get(), Net::HttpRequestException);
-    EXPECT_THROW(client.GetAsync(Net::Uri(TestServer::RefusedUrl())).Get(), Net::HttpRequestException);
+    EXPECT_THROW(client.GetAsync(Net::Uri(LocalServer::RefusedUrl())).Get(), Net::HttpRequestException);
 }
 
 TEST_F(WebHttpClientTest, CancellationIsATaskCanceledErrorBeforeAndDuringTheTransfer) {

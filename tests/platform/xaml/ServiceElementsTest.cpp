@@ -30,6 +30,7 @@
 #include "platform/xaml/XamlTypeRegistry.h"
 #include "servicedouble/RoomPage.h"
 #include "servicedouble/Server.h"
+#include "tests/support/DoubleTest.h"
 
 namespace Tests {
 
@@ -46,32 +47,20 @@ namespace {
 // Pictures decode without a display.
 const bool offscreen = [] { return setenv("QT_QPA_PLATFORM", "offscreen", 1) == 0; }();
 
-ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();  // for the whole program: libmpv may still be connected at exit
-        s->Start();
-        std::atexit([] { Double().Stop(); });
-        return s;
-    }();
-    return *server;
-}
+using TestSupport::Double;
 
 const std::string Host = "http://" + std::string(ServiceDouble::HostName);
 
-bool PumpUntil(const std::function<bool()>& done) { return Platform::Async::Dispatcher::UI().RunUntil(done, 20s); }
+using TestSupport::PumpUntil;
 
 }  // namespace
 
-class ServiceElementsTest : public ::testing::Test {
+class ServiceElementsTest : public TestSupport::DoubleTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(offscreen);
-        Platform::Async::Dispatcher::UI().BindToCurrentThread();
+        DoubleTest::SetUp();
         Markup::RegisterServiceElements();
-        Platform::Net::NetworkSettings::CaFile(server.CaFilePath());
-        Platform::Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo()});
-        server.ResetControls();
-        server.ClearRequests();
         // Every test fetches afresh: a kept picture would open without a request.
         Platform::Imaging::PictureCache::Shared().Clear();
     }
@@ -79,7 +68,7 @@ protected:
         Window::Current().Content(nullptr);
         Platform::Async::Dispatcher::UI().RunUntilIdle();
         AdSource::Current(nullptr);
-        server.ResetControls();
+        DoubleTest::TearDown();
     }
 
     std::size_t RequestsFor(const std::string& path) const {
@@ -95,8 +84,6 @@ protected:
         }
         throw std::runtime_error("no room with both pictures");
     }
-
-    ServiceDouble::Server& server = Double();
 };
 
 TEST_F(ServiceElementsTest, MarkupMakesEachElementWithItsPropertiesAndLoadsThePicturesItNames) {

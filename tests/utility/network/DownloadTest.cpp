@@ -2,8 +2,8 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpRequestException.h"
-#include "tests/platform/web/TestServer.h"
-#include "tests/utility/network/AwaitTask.h"
+#include "tests/support/Await.h"
+#include "tests/support/LocalServer.h"
 #include "utility/network/APIHelper.h"
 #include "utility/network/FileDownloadUtil.h"
 
@@ -16,6 +16,10 @@ using Platform::Storage::Streams::InputStreamOptions;
 
 namespace {
 
+using TestSupport::Await;
+using TestSupport::LocalServer;
+using TestSupport::Pump;
+
 std::vector<std::uint8_t> ReadAll(IRandomAccessStream& stream) {
     const auto buffer = stream.ReadAsync(Buffer(1024), 1024, InputStreamOptions::None).Get();
     return buffer.ToVector();
@@ -25,7 +29,7 @@ const std::vector<std::uint8_t> Bytes{0x00, 0x01, 0xFF, 0xFE};
 
 class DownloadTest : public ::testing::Test {
 protected:
-    TestServer server;
+    LocalServer server;
 };
 
 TEST_F(DownloadTest, BothFetchesYieldTheBodyAsAStreamAtTheStart) {
@@ -53,7 +57,7 @@ TEST_F(DownloadTest, AnEmptyUrlFailsBeforeAnyRequest) {
 TEST_F(DownloadTest, FileDownloadUtilFailsItsTaskOnEveryLaterFailure) {
     EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/status/404"))), Net::HttpRequestException);
     EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/truncated"))), Net::HttpRequestException);
-    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(TestServer::RefusedUrl())), Net::HttpRequestException);
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(LocalServer::RefusedUrl())), Net::HttpRequestException);
     EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync("not a uri")), FormatException);
 
     Async::CancellationTokenSource source;
@@ -65,7 +69,7 @@ TEST_F(DownloadTest, FileDownloadUtilFailsItsTaskOnEveryLaterFailure) {
 }
 
 TEST_F(DownloadTest, APIHelperYieldsNullOnEveryLaterFailure) {
-    for (const auto& url : {server.Url("/status/404"), server.Url("/status/500"), server.Url("/truncated"), TestServer::RefusedUrl(),
+    for (const auto& url : {server.Url("/status/404"), server.Url("/status/500"), server.Url("/truncated"), LocalServer::RefusedUrl(),
                             std::string("not a uri"), std::string("ftp://127.0.0.1/x")}) {
         EXPECT_EQ(Await(APIHelper::GetIRandomAccessStreamFromUrlAsync(url)), nullptr) << url;
     }

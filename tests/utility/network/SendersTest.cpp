@@ -8,8 +8,9 @@
 #include "platform/net/HttpRequestException.h"
 #include "platform/net/NetworkSettings.h"
 #include "servicedouble/Server.h"
-#include "tests/platform/web/TestServer.h"
-#include "tests/utility/network/AwaitTask.h"
+#include "tests/support/Await.h"
+#include "tests/support/DoubleTest.h"
+#include "tests/support/LocalServer.h"
 #include "utility/network/APIHelper.h"
 #include "utility/network/HttpRequestSender.h"
 
@@ -19,6 +20,10 @@ using Halvo::Utils::UWP::Network::APIHelper;
 using Record = std::shared_ptr<Halvo::API::CommonRespMsg>;
 
 namespace {
+
+using TestSupport::Await;
+using TestSupport::LocalServer;
+using TestSupport::Pump;
 
 using Call = std::function<Async::Task<Record>(std::string url, Async::CancellationToken token)>;
 
@@ -73,7 +78,7 @@ std::string Name(Situation s) {
 
 class SenderErrorTableTest : public ::testing::TestWithParam<SenderCase> {
 protected:
-    TestServer server;
+    LocalServer server;
 };
 
 TEST_P(SenderErrorTableTest, EndsAsTheSenderSays) {
@@ -86,7 +91,7 @@ TEST_P(SenderErrorTableTest, EndsAsTheSenderSays) {
         case Situation::Status404: url = server.Url("/status/404"); break;
         case Situation::Status500: url = server.Url("/status/500"); break;
         case Situation::BrokenTransfer: url = server.Url("/truncated"); break;
-        case Situation::Refused: url = TestServer::RefusedUrl(); break;
+        case Situation::Refused: url = LocalServer::RefusedUrl(); break;
         case Situation::NotAUri: url = "not a uri"; break;
         case Situation::CancelledBefore: url = server.Url("/status/200"), source.Cancel(); break;
         case Situation::CancelledDuring: url = server.Url("/slow"); break;
@@ -171,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(APIHelper, SenderErrorTableTest, ::testing::ValuesIn(AP
 
 class SendersTest : public ::testing::Test {
 protected:
-    TestServer server;
+    LocalServer server;
 };
 
 TEST_F(SendersTest, RequestsGoOutAsEachSenderBuildsThem) {
@@ -199,8 +204,8 @@ TEST_F(SendersTest, RequestsGoOutAsEachSenderBuildsThem) {
 
 TEST_F(SendersTest, EachStackDecodesTheBodyItsOwnWay) {
     // The general facility follows the declared charset; the platform stack reads UTF-8 whatever is declared.
-    EXPECT_EQ(Await(HttpRequestSender::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "café");
-    EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "caf\xEF\xBF\xBD");
+    EXPECT_EQ(Await(HttpRequestSender::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "café £5");
+    EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "caf\xEF\xBF\xBD \xEF\xBF\xBD" "5");
 
     // A body the facility cannot decode keeps the status beside the message.
     const auto unreadable = Await(HttpRequestSender::SendGetRequestAsync(server.Url("/unknown-charset"), {}));
@@ -227,19 +232,13 @@ TEST_F(SendersTest, SendRequestOfEitherClassFailsOnATokenCancelledBeforehand) {
 }
 
 // Both senders over HTTPS to the service double, by its host name, with its faults.
-class SendersOverTheDoubleTest : public ::testing::Test {
+class SendersOverTheDoubleTest : public TestSupport::DoubleTest {
 protected:
-    void SetUp() override {
-        double_.Start();
-        Net::NetworkSettings::CaFile(double_.CaFilePath());
-        Net::NetworkSettings::ConnectTo({double_.HttpsConnectTo(), double_.HttpConnectTo()});
-    }
     void TearDown() override {
-        double_.Stop();
+        DoubleTest::TearDown();
         Net::NetworkSettings::Reset();
     }
 
-    ServiceDouble::Server double_;
     const std::string url = ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::RegionListPath).substr(1);
 };
 
@@ -251,16 +250,16 @@ TEST_F(SendersOverTheDoubleTest, RepliesAndFaultsEndAsEachSenderSays) {
     EXPECT_EQ(web->ResponseCode(), 200);
     EXPECT_EQ(web->JsonSrc(), general->JsonSrc());
 
-    double_.SetFault(std::string(ServiceDouble::RegionListPath), ServiceDouble::Fault{.status = 500});
+    server.SetFault(std::string(ServiceDouble::RegionListPath), ServiceDouble::Fault{.status = 500});
     EXPECT_EQ(Await(HttpRequestSender::SendGetRequestAsync(url, {}))->ResponseCode(), 500);
     EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(url, {}))->ResponseCode(), 400);
 
-    double_.SetFault(std::string(ServiceDouble::RegionListPath), ServiceDouble::Fault{.body = ServiceDouble::BodyFault::Broken});
+    server.SetFault(std::string(ServiceDouble::RegionListPath), ServiceDouble::Fault{.body = ServiceDouble::BodyFault::Broken});
     const auto broken = Await(HttpRequestSender::SendGetRequestAsync(url, {}));
     EXPECT_EQ(broken->ResponseCode(), -1);
     EXPECT_FALSE(broken->RequestErrorMsg().empty());
     EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(url, {}))->ResponseCode(), 400);
-    EXPECT_EQ(double_.Requests().size(), 6u);
+    EXPECT_EQ(server.Requests().size(), 6u);
 }
 
 }  // namespace
