@@ -42,6 +42,8 @@ public:
 
     // The element that shows the content now, or null.
     std::shared_ptr<UIElement> ContentRoot() const { return VisualChildCount() ? VisualChild(0) : nullptr; }
+    // The root made from the content template, or null while the content is an element or no template applies.
+    std::shared_ptr<UIElement> ContentTemplateRoot() const { return _appliedTemplate ? ContentRoot() : nullptr; }
 
 protected:
     void OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) override;

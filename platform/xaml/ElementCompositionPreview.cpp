@@ -2,6 +2,7 @@
 
 #include "platform/composition/Compositor.h"
 #include "platform/core/Exceptions.h"
+#include "platform/xaml/ScrollViewer.h"
 
 namespace Platform::Xaml::Hosting {
 
@@ -12,6 +13,17 @@ const DependencyProperty& ElementVisualProperty() {
     static const auto& p = DependencyProperty::RegisterAttached("ElementVisual", xaml_typename<Composition::Visual>(),
                                                                 xaml_typename<ElementCompositionPreview>());
     return p;
+}
+
+const DependencyProperty& ManipulationPropertySetProperty() {
+    static const auto& p = DependencyProperty::RegisterAttached("ManipulationPropertySet",
+                                                                xaml_typename<Composition::CompositionPropertySet>(),
+                                                                xaml_typename<ElementCompositionPreview>());
+    return p;
+}
+
+Composition::Vector3 Translation(const Controls::ScrollViewer& viewer) {
+    return {static_cast<float>(-viewer.HorizontalOffset()), static_cast<float>(-viewer.VerticalOffset()), 0};
 }
 
 }  // namespace
@@ -31,6 +43,21 @@ std::shared_ptr<Composition::Visual> ElementCompositionPreview::GetElementVisual
         if (const auto v = weak.lock()) v->Opacity(static_cast<float>(static_cast<UIElement&>(sender).Opacity()));
     });
     return visual;
+}
+
+std::shared_ptr<Composition::CompositionPropertySet> ElementCompositionPreview::GetScrollViewerManipulationPropertySet(
+    const std::shared_ptr<Controls::ScrollViewer>& scrollViewer) {
+    if (!scrollViewer) throw ArgumentNullException("scrollViewer");
+    if (auto set = scrollViewer->GetValue(ManipulationPropertySetProperty()).try_as<Composition::CompositionPropertySet>()) return set;
+    auto set = Composition::Compositor::Default().CreatePropertySet();
+    set->InsertVector3("Translation", Translation(*scrollViewer));
+    scrollViewer->SetValue(ManipulationPropertySetProperty(), IInspectable(set));
+    std::weak_ptr<Composition::CompositionPropertySet> weak = set;
+    scrollViewer->ViewChanged([weak](const IInspectable& sender, const Controls::ScrollViewerViewChangedEventArgs&) {
+        const auto viewer = sender.try_as<Controls::ScrollViewer>();
+        if (const auto s = weak.lock(); s && viewer) s->InsertVector3("Translation", Translation(*viewer));
+    });
+    return set;
 }
 
 }  // namespace Platform::Xaml::Hosting

@@ -2,8 +2,13 @@
 
 #include <memory>
 
+#include "platform/composition/CompositionPropertySet.h"
 #include "platform/composition/Visual.h"
 #include "platform/xaml/UIElement.h"
+
+namespace Platform::Xaml::Controls {
+class ScrollViewer;
+}
 
 namespace Platform::Xaml::Hosting {
 
@@ -15,6 +20,12 @@ public:
     // ArgumentNullException for a null element.
     static std::shared_ptr<Composition::Visual> GetElementVisual(const std::shared_ptr<UIElement>& element);
     static std::shared_ptr<Composition::Visual> GetElementVisual(UIElement& element);
+    // The scroll viewer's properties for expressions, on the default compositor: "Translation" is where the
+    // content is moved to, (0, 0, 0) at rest and minus the scrolled distances when scrolled, following every
+    // change of the view. The same set at every call, kept as long as the scroll viewer.
+    // ArgumentNullException for a null scroll viewer.
+    static std::shared_ptr<Composition::CompositionPropertySet> GetScrollViewerManipulationPropertySet(
+        const std::shared_ptr<Controls::ScrollViewer>& scrollViewer);
 };
 
 }  // namespace Platform::Xaml::Hosting

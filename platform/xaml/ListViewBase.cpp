@@ -105,8 +105,11 @@ Size VirtualizingItemsPanel::ArrangeOverride(Size finalSize) {
 
 void ItemsPresenter::SetHeader(const IInspectable& header) {
     if (_header) RemoveVisualChild(_header.get());
-    _header = header.try_as<UIElement>();
-    if (_header) InsertVisualChild(0, _header);
+    _header = nullptr;
+    if (!header.Is<UIElement>()) return;
+    _header = std::make_shared<ContentControl>();
+    _header->Content(header);
+    InsertVisualChild(0, _header);
 }
 
 void ItemsPresenter::SetPanel(std::shared_ptr<Panel> panel) {

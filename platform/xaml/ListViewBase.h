@@ -99,7 +99,8 @@ public:
     ItemsWrapGrid() : VirtualizingItemsPanel(true) {}
 };
 
-// The list's header above its items panel, both inside the scroll viewer.
+// The list's header above its items panel, both inside the scroll viewer. The header sits in a content
+// control of its own, so that it can be drawn above the items.
 class ItemsPresenter : public FrameworkElement {
 public:
     void SetHeader(const IInspectable& header);
@@ -110,7 +111,7 @@ protected:
     Size ArrangeOverride(Size finalSize) override;
 
 private:
-    std::shared_ptr<UIElement> _header;
+    std::shared_ptr<ContentControl> _header;
     std::shared_ptr<Panel> _panel;
 };
 
@@ -124,6 +125,8 @@ public:
     IInspectable Header() const { return GetValue(HeaderProperty()); }
     void Header(IInspectable value) { SetValue(HeaderProperty(), std::move(value)); }
     Media::Animation::TransitionCollection& ItemContainerTransitions() { return _itemContainerTransitions; }
+    // No transitions at all.
+    void ItemContainerTransitions(std::nullptr_t) { _itemContainerTransitions.clear(); }
 
     event_token ItemClick(ItemClickEventHandler handler) { return _itemClick.Add(std::move(handler)); }
     void ItemClick(event_token token) { _itemClick.Remove(token); }
