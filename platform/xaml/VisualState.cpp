@@ -57,23 +57,30 @@ void VisualStateGroup::Evaluate() {
 
 void VisualStateGroup::GoTo(const std::shared_ptr<VisualState>& state) {
     if (state == _current) return;
+    _current = state;
+    ApplySetters();
+    _changed(AsInspectable(), state);
+}
+
+void VisualStateGroup::ApplySetters() {
     for (const auto& [weak, property] : _applied) {
         if (const auto target = weak.lock()) target->ClearStateValue(*property);
     }
     _applied.clear();
-    _current = state;
-    if (state && _owner) {
-        for (const auto& setter : state->Setters()) {
-            const auto target = _owner->FindName(setter->Target().ElementName).try_as<DependencyObject>();
-            if (!target) continue;
-            const auto* info = Markup::XamlTypeRegistry::FindFor(target->AsInspectable());
-            const auto* property = info ? Markup::XamlTypeRegistry::FindProperty(info->type, setter->Target().PropertyName) : nullptr;
-            if (!property) continue;
-            target->SetStateValue(*property, Markup::XamlTypeRegistry::ConvertForTarget(setter->Value(), property->PropertyType().Type));
-            _applied.emplace_back(target, property);
+    _unresolved = false;
+    if (!_current || !_owner) return;
+    for (const auto& setter : _current->Setters()) {
+        const auto target = _owner->FindName(setter->Target().ElementName).try_as<DependencyObject>();
+        if (!target) {
+            _unresolved = true;  // markup may not have made it yet
+            continue;
         }
+        const auto* info = Markup::XamlTypeRegistry::FindFor(target->AsInspectable());
+        const auto* property = info ? Markup::XamlTypeRegistry::FindProperty(info->type, setter->Target().PropertyName) : nullptr;
+        if (!property) continue;
+        target->SetStateValue(*property, Markup::XamlTypeRegistry::ConvertForTarget(setter->Value(), property->PropertyType().Type));
+        _applied.emplace_back(target, property);
     }
-    _changed(AsInspectable(), state);
 }
 
 const std::vector<std::shared_ptr<VisualStateGroup>>& VisualStateManager::GetVisualStateGroups(const FrameworkElement& element) {
@@ -93,6 +100,12 @@ void VisualStateManager::AddVisualStateGroup(FrameworkElement& element, std::sha
     list->groups.push_back(group);
     group->_current = nullptr;
     group->Evaluate();
+}
+
+void VisualStateManager::ApplyPendingSetters(FrameworkElement& element) {
+    for (const auto& group : GetVisualStateGroups(element)) {
+        if (group->_unresolved) group->ApplySetters();
+    }
 }
 
 bool VisualStateManager::GoToState(FrameworkElement& control, const std::string& stateName, bool) {

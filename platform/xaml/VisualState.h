@@ -92,11 +92,13 @@ private:
     friend class VisualStateManager;
     void Evaluate();
     void GoTo(const std::shared_ptr<VisualState>& state);
+    void ApplySetters();
 
     std::string _name;
     std::vector<std::shared_ptr<VisualState>> _states;
     std::shared_ptr<VisualState> _current;
     FrameworkElement* _owner = nullptr;
+    bool _unresolved = false;  // a setter of the current state named an element that was not there
     std::vector<std::pair<std::weak_ptr<DependencyObject>, const DependencyProperty*>> _applied;
     Mvvm::Event<const IInspectable&, const std::shared_ptr<VisualState>&> _changed;
 };
@@ -105,6 +107,10 @@ class VisualStateManager {
 public:
     static const std::vector<std::shared_ptr<VisualStateGroup>>& GetVisualStateGroups(const FrameworkElement& element);
     static void AddVisualStateGroup(FrameworkElement& element, std::shared_ptr<VisualStateGroup> group);
+    // Applies again the setters of the current states whose target elements were missing when the states
+    // applied: markup calls it once the element's content is in place, so that a trigger active from the
+    // start reaches the elements declared after the groups.
+    static void ApplyPendingSetters(FrameworkElement& element);
     // False when no group of the element's content has a state of that name.
     static bool GoToState(FrameworkElement& control, const std::string& stateName, bool useTransitions);
 };

@@ -338,6 +338,7 @@ void XamlLoader::Populate(const IInspectable& object, const pugi::xml_node& node
         }
         Content(object, child, context);
     }
+    if (framework) VisualStateManager::ApplyPendingSetters(*framework);
     context.scopes.resize(scopeDepth);
     if (object.Is<Style>()) context.styleTarget.reset();
 }
