@@ -106,6 +106,7 @@ Size VirtualizingItemsPanel::ArrangeOverride(Size finalSize) {
 void ItemsPresenter::SetHeader(const IInspectable& header) {
     if (_header) RemoveVisualChild(_header.get());
     _header = nullptr;
+    InvalidateMeasure();  // the items move to make room for the new header, or take the old one's
     if (!header.Is<UIElement>()) return;
     _header = std::make_shared<ContentControl>();
     _header->Content(header);
