@@ -13,8 +13,10 @@
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"
 #include "platform/xaml/Window.h"
+#include "platform/xaml/XamlReader.h"
 #include "utility/ui/ListViewEx.h"
 #include "utility/ui/ListViewStickyHeader.h"
+#include "utility/ui/MarkupTypes.h"
 
 namespace {
 
@@ -410,6 +412,27 @@ TEST_F(ReorderTest, ASourceThatIsNotAListFailsTheDropAndLeavesEverythingAsDragge
     EXPECT_FLOAT_EQ(OffsetY(Container(0)), 60);
     EXPECT_FLOAT_EQ(Opacity(Container(1)), 0.3f);
     EXPECT_EQ(list->Items().GetAt(0), box_value(std::string("row 0")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ListMarkupTest, MarkupNamesTheStickyElementAndTheHandle) {
+    Halvo::Utils::Framework::RegisterMarkupTypes();
+    const auto root = Platform::Xaml::Markup::XamlReader::Load(R"(<StackPanel
+    xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation"
+    xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml"
+    xmlns:framework="using:Halvo.Utils.Framework"
+    xmlns:control="using:Halvo.Utils.Control">
+  <ListView x:Name="Plain" framework:ListViewStickyHeader.StickyHeaderName="Band"/>
+  <control:ListViewEx x:Name="Reorderable" StickyHeaderName="Band" ReorderUIElementName="Grip"/>
+</StackPanel>)").as<Platform::Xaml::Controls::StackPanel>();
+    const auto plain = root->FindName("Plain").as<Platform::Xaml::Controls::ListView>();
+    EXPECT_EQ(Halvo::Utils::Framework::ListViewStickyHeader::GetStickyHeaderName(*plain), "Band");
+    const auto reorderable = root->FindName("Reorderable").as<Halvo::Utils::Control::ListViewEx>();
+    EXPECT_EQ(reorderable->StickyHeaderName(), "Band");
+    EXPECT_EQ(reorderable->ReorderUIElementName(), "Grip");
 }
 
 }  // namespace
