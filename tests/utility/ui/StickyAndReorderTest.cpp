@@ -364,6 +364,20 @@ TEST_F(ReorderTest, AStickyHeaderElementIsPinnedByTheListItself) {
     EXPECT_EQ(Canvas::GetZIndex(*header.root->Parent()), 1);
 }
 
+TEST_F(ReorderTest, ContainersShownAgainOrReusedKeepOneSubscriptionEach) {
+    Make(100);
+    Scroll(list, 3000);  // containers of the first items go to the recycle queue and come back for others
+    Scroll(list, 0);
+    Window::Current().Content(nullptr);
+    Pump();
+    Show(list);  // every container loads again
+    InputInjector::Manipulate(*Handle(0), {{0, 60}});
+    Frames(300ms);
+    EXPECT_EQ(stopped, 1);
+    const std::vector<std::string> firstThree(items->Items().begin(), items->Items().begin() + 3);
+    EXPECT_EQ(firstThree, (std::vector<std::string>{"item 1", "item 0", "item 2"}));
+}
+
 TEST_F(ReorderTest, ADropWithoutSubscribersStillReorders) {
     items = Items(4);
     list = MakeList<ListViewEx>(items);
