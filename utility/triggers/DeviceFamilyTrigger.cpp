@@ -1,6 +1,6 @@
 #include "utility/triggers/DeviceFamilyTrigger.h"
 
-#include "platform/services/AnalyticsInfo.h"
+#include "platform/system/DeviceProfile.h"
 
 namespace Halvo::CustomTriggers {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "platform/services/AnalyticsInfo.h"
+#include "platform/system/DeviceProfile.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
@@ -123,15 +123,13 @@ struct FamilyCase {
     bool active;
 };
 
-class DeviceFamilyTriggerTest : public ::testing::TestWithParam<FamilyCase> {
-protected:
-    void SetUp() override { AnalyticsInfo::OverrideDeviceFamily("Windows.Mobile"); }
-    void TearDown() override { AnalyticsInfo::OverrideDeviceFamily(std::nullopt); }
-};
+class DeviceFamilyTriggerTest : public ::testing::TestWithParam<FamilyCase> {};
 
+// The machine running the tests is a computer: the desktop family.
 TEST_P(DeviceFamilyTriggerTest, ComparesTheFullFamilyNameExactlyWhenSet) {
+    ASSERT_EQ(AnalyticsInfo::VersionInfo().DeviceFamily(), "Windows.Desktop");
     auto trigger = std::make_shared<DeviceFamilyTrigger>();
-    trigger->DeviceFamily("Windows.Mobile");
+    trigger->DeviceFamily("Windows.Desktop");
     ASSERT_TRUE(trigger->IsTriggerActive());
     trigger->DeviceFamily(GetParam().asked);
     EXPECT_EQ(trigger->IsTriggerActive(), GetParam().active);
@@ -139,15 +137,11 @@ TEST_P(DeviceFamilyTriggerTest, ComparesTheFullFamilyNameExactlyWhenSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DeviceFamilyTriggerTest, ::testing::Values(
-    FamilyCase{"Windows.Mobile", true},
-    FamilyCase{"Mobile", false},
-    FamilyCase{"windows.mobile", false},
-    FamilyCase{"Windows.Desktop", false},
+    FamilyCase{"Windows.Desktop", true},
+    FamilyCase{"Desktop", false},          // the short name never matches
+    FamilyCase{"windows.desktop", false},  // letter case counts
+    FamilyCase{"Windows.Mobile", false},
     FamilyCase{std::nullopt, false}));
-
-TEST(DeviceFamilyDefaultTest, AComputerIsTheDesktopFamily) {
-    EXPECT_EQ(AnalyticsInfo::VersionInfo().DeviceFamily(), "Windows.Desktop");
-}
 
 TEST(InputTypeTriggerTest, FollowsTheLastPressIncludingHandledOnes) {
     auto trigger = std::make_shared<InputTypeTrigger>();
