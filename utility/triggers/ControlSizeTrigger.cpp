@@ -26,7 +26,7 @@ void ControlSizeTrigger::UpdateTrigger() {
     // Written as "not positive" so that a minimum that is not a number asks for nothing.
     const bool heightAsked = _minHeight > 0;
     const bool widthAsked = _minWidth > 0;
-    SetActive(_targetElement != nullptr && (widthAsked || heightAsked) && (!heightAsked || _currentHeight >= _minHeight) &&
+    SetActive(!_targetElement.expired() && (widthAsked || heightAsked) && (!heightAsked || _currentHeight >= _minHeight) &&
               (!widthAsked || _currentWidth >= _minWidth));
 }
 

@@ -17,7 +17,7 @@ public:
     void MinHeight(double value) { _minHeight = value; }
     double MinWidth() const { return _minWidth; }
     void MinWidth(double value) { _minWidth = value; }
-    const std::shared_ptr<Platform::Xaml::FrameworkElement>& TargetElement() const { return _targetElement; }
+    std::shared_ptr<Platform::Xaml::FrameworkElement> TargetElement() const { return _targetElement.lock(); }
     // ArgumentNullException for null, after storing it: there is nothing to subscribe to.
     void TargetElement(std::shared_ptr<Platform::Xaml::FrameworkElement> value);
 
@@ -27,7 +27,8 @@ private:
 
     double _minHeight = 0;
     double _minWidth;
-    std::shared_ptr<Platform::Xaml::FrameworkElement> _targetElement;
+    // Weak: the target is usually the element whose visual states hold this trigger.
+    std::weak_ptr<Platform::Xaml::FrameworkElement> _targetElement;
     double _currentHeight = 0;
     double _currentWidth = 0;
 };

@@ -14,7 +14,7 @@ class InputTypeTrigger : public Platform::Xaml::StateTriggerBase {
 public:
     InputTypeTrigger() = default;
 
-    const std::shared_ptr<Platform::Xaml::FrameworkElement>& TargetElement() const { return _targetElement; }
+    std::shared_ptr<Platform::Xaml::FrameworkElement> TargetElement() const { return _targetElement.lock(); }
     // ArgumentNullException for null, after storing it: there is nothing to subscribe to.
     void TargetElement(std::shared_ptr<Platform::Xaml::FrameworkElement> value);
     Platform::Devices::Input::PointerDeviceType PointerType() const { return _pointerType; }
@@ -26,7 +26,8 @@ public:
 private:
     void _targetElement_PointerPressed(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Input::PointerRoutedEventArgs& e);
 
-    std::shared_ptr<Platform::Xaml::FrameworkElement> _targetElement;
+    // Weak: the target is usually the element whose visual states hold this trigger.
+    std::weak_ptr<Platform::Xaml::FrameworkElement> _targetElement;
     Platform::Devices::Input::PointerDeviceType _pointerType = Platform::Devices::Input::PointerDeviceType::Touch;
     Platform::Devices::Input::PointerDeviceType _lastPointerType = Platform::Devices::Input::PointerDeviceType::Touch;
 };
