@@ -13,7 +13,7 @@ namespace Platform::Composition {
 // An animation whose value is an expression over parameters: scalar parameters and property sets whose
 // members are read by name ("Set.Translation.Y"). The text is read once when it is set; starting the
 // animation takes a copy of the parameters, and the compositor evaluates the copy at each frame after a
-// property set it reads has changed.
+// property set has changed.
 //
 // The language: numbers, parameter names with member access, unary minus and plus, * / + -, the comparisons
 // < <= > >= == !=, ! && || and the conditional ?:, with C's precedence, parentheses and spaces anywhere.
