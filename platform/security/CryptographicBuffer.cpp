@@ -53,4 +53,23 @@ std::string CryptographicBuffer::EncodeToBase64String(const std::vector<std::uin
     return out;
 }
 
+std::vector<std::uint8_t> CryptographicBuffer::DecodeFromHexString(std::string_view value) {
+    const auto digit = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    if (value.size() % 2 != 0) throw ArgumentException("The text is not whole pairs of hexadecimal digits.", "value");
+    std::vector<std::uint8_t> out;
+    out.reserve(value.size() / 2);
+    for (std::size_t i = 0; i < value.size(); i += 2) {
+        const int high = digit(value[i]);
+        const int low = digit(value[i + 1]);
+        if (high < 0 || low < 0) throw ArgumentException("The text holds a character that is not a hexadecimal digit.", "value");
+        out.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    return out;
+}
+
 }  // namespace Platform::Security::Cryptography

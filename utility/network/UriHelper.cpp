@@ -1,6 +1,6 @@
 #include "utility/network/UriHelper.h"
 
-#include "platform/net/PercentEncoding.h"
+#include "platform/net/WebUtility.h"
 #include "platform/net/UriBuilder.h"
 #include "platform/web/WwwFormUrlDecoder.h"
 
@@ -11,14 +11,9 @@ using Platform::Net::Uri;
 
 namespace {
 
-// UTF-8 bytes; letters, digits and "-_.!*()" kept, a space as "+", every other byte as "%XX".
 std::optional<std::string> UrlEncode(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    const auto kept = [](unsigned char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-               std::string_view("-_.!*()").find(static_cast<char>(c)) != std::string_view::npos;
-    };
-    return Platform::Net::PercentEncode(*text, kept, true);
+    return Platform::Net::WebUtility::UrlEncode(*text);
 }
 
 }  // namespace
