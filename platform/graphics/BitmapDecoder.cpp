@@ -23,8 +23,9 @@ Async::Task<QByteArray> ReadToEnd(std::shared_ptr<Storage::Streams::IRandomAcces
     bytes.reserve(static_cast<qsizetype>(remaining));
     constexpr std::uint32_t chunk = 16u << 20;
     for (;;) {
-        auto read = co_await stream->ReadAsync(Storage::Streams::Buffer(chunk), chunk,
+        const auto reading = stream->ReadAsync(Storage::Streams::Buffer(chunk), chunk,
                                                Storage::Streams::InputStreamOptions::None);
+        const auto read = co_await reading;
         if (read.Length() == 0) break;
         if (static_cast<std::uint64_t>(bytes.size()) + read.Length() > BitmapDecoder::MaxStreamBytes) {
             throw ImagingException("The picture is too large to decode.");
@@ -82,9 +83,14 @@ QImage::Format ToQImageFormat(BitmapPixelFormat format, BitmapAlphaMode alphaMod
 Async::Task<std::shared_ptr<BitmapDecoder>> BitmapDecoder::CreateAsync(
     std::shared_ptr<Storage::Streams::IRandomAccessStream> stream) {
     if (!stream) throw ArgumentNullException("stream");
-    auto bytes = co_await ReadToEnd(std::move(stream));
-    auto image = co_await Storage::Detail::RunAsync([bytes = std::move(bytes)] { return Decode(bytes); });
-    co_return std::make_shared<BitmapDecoder>(std::move(image));
+    const auto reading = ReadToEnd(std::move(stream));
+    const QByteArray bytes = co_await reading;
+    // The work and its task are named locals: g++ 12 destroys a lambda's captures twice when the lambda is made
+    // inside a co_await expression.
+    auto decode = [bytes] { return Decode(bytes); };
+    const auto decoding = Storage::Detail::RunAsync(std::move(decode));
+    const QImage image = co_await decoding;
+    co_return std::make_shared<BitmapDecoder>(image);
 }
 
 double BitmapDecoder::DpiX() const { return _image.dotsPerMeterX() / InchesPerMetre; }

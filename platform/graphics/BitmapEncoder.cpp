@@ -62,7 +62,8 @@ Async::Task<void> BitmapEncoder::FlushAsync() {
     const auto dpiY = _dpiY;
     auto pixels = std::make_shared<std::vector<std::uint8_t>>(std::move(_pixels));
     _hasPixels = false;
-    const QByteArray encoded = co_await Storage::Detail::RunAsync([=] {
+    // A named lambda and task: g++ 12 destroys the captures of a lambda made inside a co_await expression twice.
+    auto encode = [=] {
         QImage image(pixels->data(), width, height, width * 4, layout);
         if (scaledWidth != width || scaledHeight != height) {
             image = image.scaled(scaledWidth, scaledHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -76,10 +77,15 @@ Async::Task<void> BitmapEncoder::FlushAsync() {
         if (format == "jpeg") writer.setQuality(JpegQuality);
         if (!writer.write(image)) throw ImagingException("The picture could not be encoded: " + writer.errorString().toStdString());
         return bytes;
-    });
+    };
+    const auto encoding = Storage::Detail::RunAsync(std::move(encode));
+    const QByteArray encoded = co_await encoding;
     const auto* data = reinterpret_cast<const std::uint8_t*>(encoded.constData());
-    co_await stream->WriteAsync(Storage::Streams::Buffer::FromBytes({data, static_cast<std::size_t>(encoded.size())}));
-    co_await stream->FlushAsync();
+    const auto writing =
+        stream->WriteAsync(Storage::Streams::Buffer::FromBytes({data, static_cast<std::size_t>(encoded.size())}));
+    co_await writing;
+    const auto flushing = stream->FlushAsync();
+    co_await flushing;
 }
 
 }  // namespace Platform::Graphics::Imaging

@@ -11,8 +11,10 @@ using namespace Platform::ApplicationModel::Contacts;
 Platform::Async::Task<std::optional<ContactHelper::ContactList>> ContactHelper::GetAllContactsAsync() {
     const auto store = co_await ContactManager::RequestStoreAsync(ContactStoreAccessType::AllContactsReadOnly);
     if (!store) {
-        co_await Platform::UI::Popups::MessageDialog("We need access to your contacts.").ShowAsync();
-        co_await Platform::System::Launcher::LaunchUriAsync(Platform::Net::Uri("ms-settings:privacy-contacts"));
+        const Platform::UI::Popups::MessageDialog dialog("We need access to your contacts.");
+        co_await dialog.ShowAsync();
+        const Platform::Net::Uri settings("ms-settings:privacy-contacts");
+        co_await Platform::System::Launcher::LaunchUriAsync(settings);
         co_return std::nullopt;
     }
     const auto reader = store->GetContactReader();
