@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/storage/StorageWorker.h"
@@ -14,6 +15,8 @@ namespace {
 
 constexpr double InchesPerMetre = 39.37007874015748;
 
+// Reads up to the size the stream had when asked, in blocks no larger than what is left, since each block is
+// copied once more on its way out of its task.
 Async::Task<QByteArray> ReadToEnd(std::shared_ptr<Storage::Streams::IRandomAccessStream> stream) {
     const std::uint64_t size = stream->Size();
     const std::uint64_t position = stream->Position();
@@ -21,15 +24,13 @@ Async::Task<QByteArray> ReadToEnd(std::shared_ptr<Storage::Streams::IRandomAcces
     if (remaining > BitmapDecoder::MaxStreamBytes) throw ImagingException("The picture is too large to decode.");
     QByteArray bytes;
     bytes.reserve(static_cast<qsizetype>(remaining));
-    constexpr std::uint32_t chunk = 16u << 20;
-    for (;;) {
-        const auto reading = stream->ReadAsync(Storage::Streams::Buffer(chunk), chunk,
+    constexpr std::uint64_t block = 16u << 20;
+    while (static_cast<std::uint64_t>(bytes.size()) < remaining) {
+        const auto count = static_cast<std::uint32_t>(std::min(block, remaining - static_cast<std::uint64_t>(bytes.size())));
+        const auto reading = stream->ReadAsync(Storage::Streams::Buffer(count), count,
                                                Storage::Streams::InputStreamOptions::None);
         const auto read = co_await reading;
         if (read.Length() == 0) break;
-        if (static_cast<std::uint64_t>(bytes.size()) + read.Length() > BitmapDecoder::MaxStreamBytes) {
-            throw ImagingException("The picture is too large to decode.");
-        }
         bytes.append(reinterpret_cast<const char*>(read.Data()), static_cast<qsizetype>(read.Length()));
     }
     co_return bytes;
