@@ -101,6 +101,17 @@ TEST_F(ContactHelperTest, ReadsEveryCardOfEveryFileAcrossBatches) {
     EXPECT_EQ(contacts->back()->DisplayName(), "Person 249");
 }
 
+TEST_F(ContactHelperTest, AFileAboveTheBoundIsPassedOver) {
+    Write("a.vcf", Card("Kept"));
+    std::string huge;
+    while (huge.size() <= ContactReader::MaxFileBytes) huge += Card("Dropped", "NOTE:" + std::string(4000, 'x') + "\r\n");
+    Write("b.vcf", huge);
+    Write("c.vcf", Card("Also kept"));
+    const auto contacts = Await(ContactHelper::GetAllContactsAsync());
+    ASSERT_TRUE(contacts.has_value());
+    EXPECT_EQ(Names(*contacts), (std::vector<std::string>{"Kept", "Also kept"}));
+}
+
 TEST_F(ContactHelperTest, RefusedAccessTellsTheUserOpensTheSettingsAndYieldsNothing) {
     Write("a.vcf", Card("Ada"));
     ::setenv("QUILLORA_CONTACTS_ACCESS", "denied", 1);
