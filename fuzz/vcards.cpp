@@ -1,4 +1,5 @@
-// Arbitrary bytes as a contacts file. Nothing may be raised; every card needs a "BEGIN:VCARD" line, so there are no more cards than colons.
+// Arbitrary bytes as a contacts file. Nothing may be raised; every card needs a "BEGIN:VCARD" line, so there
+// are no more cards than colons.
 
 #include <cstddef>
 #include <cstdint>

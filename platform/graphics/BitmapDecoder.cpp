@@ -48,7 +48,9 @@ QImage Decode(const QByteArray& bytes) {
         throw ImagingException("The picture has too many pixels to decode.");
     }
     QImage image = reader.read();
-    if (image.isNull()) throw ImagingException("No imaging component can decode the picture: " + reader.errorString().toStdString());
+    if (image.isNull()) {
+        throw ImagingException("No imaging component can decode the picture: " + reader.errorString().toStdString());
+    }
     return image;
 }
 

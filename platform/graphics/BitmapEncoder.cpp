@@ -75,7 +75,9 @@ Async::Task<void> BitmapEncoder::FlushAsync() {
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, QByteArray::fromStdString(format));
         if (format == "jpeg") writer.setQuality(JpegQuality);
-        if (!writer.write(image)) throw ImagingException("The picture could not be encoded: " + writer.errorString().toStdString());
+        if (!writer.write(image)) {
+            throw ImagingException("The picture could not be encoded: " + writer.errorString().toStdString());
+        }
         return bytes;
     };
     const auto encoding = Storage::Detail::RunAsync(std::move(encode));
