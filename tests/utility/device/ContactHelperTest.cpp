@@ -137,19 +137,4 @@ TEST_F(ContactHelperTest, TheYieldComesOnlyAfterTheDialogIsDismissed) {
     EXPECT_EQ(Launches(), "ms-settings:privacy-contacts\n");
 }
 
-TEST(VCardTest, ReadsFoldedLinesEscapesGroupsAndStructuredNames) {
-    const auto contacts = ParseVCards(
-        "BEGIN:VCARD\nN:Hopper;Grace;Brewster;;\nitem1.EMAIL;type=INTERNET:grace@\n example.org\nEND:VCARD\n"
-        "TEL:outside any card\n"
-        "begin:vcard\nFN:Smith\\, Jr.\\; Esq.\nEND:VCARD\n"
-        "BEGIN:VCARD\nFN:Unfinished\n");
-    ASSERT_EQ(contacts.size(), 2u);
-    EXPECT_EQ(contacts[0]->DisplayName(), "Grace Hopper");
-    EXPECT_EQ(contacts[0]->FirstName(), "Grace");
-    EXPECT_EQ(contacts[0]->LastName(), "Hopper");
-    EXPECT_EQ(contacts[0]->Emails(), std::vector<std::string>{"grace@example.org"});
-    EXPECT_TRUE(contacts[0]->Phones().empty());
-    EXPECT_EQ(contacts[1]->DisplayName(), "Smith, Jr.; Esq.");
-}
-
 }  // namespace

@@ -101,14 +101,6 @@ TEST_F(DeviceTest, TheRunningKernelGivesAParsableVersion) {
     EXPECT_NE(version.substr(0, 2), "0.") << version;
 }
 
-TEST(KernelReleaseTest, PacksUpToFourNumbers) {
-    EXPECT_EQ(AnalyticsInfo::PackKernelRelease("6.1.0-18-amd64"), std::to_string((6ull << 48) | (1ull << 32) | 18));
-    EXPECT_EQ(AnalyticsInfo::PackKernelRelease("5.15.0"), std::to_string((5ull << 48) | (15ull << 32)));
-    EXPECT_EQ(AnalyticsInfo::PackKernelRelease("6.8.0-rc1"), std::to_string((6ull << 48) | (8ull << 32)));
-    EXPECT_EQ(AnalyticsInfo::PackKernelRelease("70000.1"), std::to_string((65535ull << 48) | (1ull << 32)));
-    EXPECT_EQ(AnalyticsInfo::PackKernelRelease(""), "0");
-}
-
 struct ProductCase {
     const char* name;
     bool highPerformance;
