@@ -237,6 +237,11 @@ void Server::WaitFor(std::chrono::milliseconds delay) {
     _stopped.wait_for(lock, delay, [this] { return _stopping; });
 }
 
+bool Server::Stopping() const {
+    std::lock_guard lock(_mutex);
+    return _stopping;
+}
+
 void Server::Handle(std::string_view scheme, const httplib::Request& request, const std::string& body,
                     httplib::Response& response) {
     RecordedRequest record{std::string(scheme), request.method, request.path,
@@ -264,13 +269,18 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
     if (fault.delay.count() > 0) WaitFor(fault.delay);
 
     ScriptedReply reply = scripted ? std::move(*scripted) : Generate(scheme, request, body, batchSize);
-    if (fault.status) {
+    if (!fault.location.empty()) {
+        reply = {fault.status.value_or(302), "text/plain; charset=utf-8", "moved"};
+        response.set_header("Location", fault.location);
+    } else if (fault.status) {
         reply = {*fault.status, "text/plain; charset=utf-8", "error " + std::to_string(*fault.status)};
     }
     switch (fault.body) {
     case BodyFault::None:
     case BodyFault::Truncated:
     case BodyFault::Broken:
+    case BodyFault::Huge:
+    case BodyFault::Endless:
         break;
     case BodyFault::MalformedJson:
         reply.body.resize(reply.body.size() / 2);
@@ -282,6 +292,36 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
     }
 
     response.status = reply.status;
+    if (fault.body == BodyFault::Huge || fault.body == BodyFault::Endless || fault.drip.count() > 0) {
+        // The reply's own bytes first, then filler for as long as the body is meant to go on.
+        auto content = std::make_shared<std::string>(std::move(reply.body));
+        const std::uint64_t length = fault.body == BodyFault::Huge ? HugeBodyLength : content->size();
+        const bool endless = fault.body == BodyFault::Endless;
+        const auto drip = fault.drip;
+        const auto provide = [this, content, length, endless, drip](std::uint64_t offset, httplib::DataSink& sink) {
+            if (Stopping() || (!endless && offset >= length)) return false;
+            static const std::string filler(64 * 1024, ' ');
+            const char* from = offset < content->size() ? content->data() + offset : filler.data();
+            std::uint64_t available = offset < content->size() ? content->size() - offset : filler.size();
+            if (!endless) available = std::min(available, length - offset);
+            if (drip.count() > 0) {
+                WaitFor(drip);
+                available = 1;
+            }
+            return sink.write(from, static_cast<std::size_t>(available));
+        };
+        if (endless) {
+            response.set_chunked_content_provider(reply.contentType, [provide](std::size_t offset, httplib::DataSink& sink) {
+                return provide(offset, sink);
+            });
+        } else {
+            response.set_content_provider(static_cast<std::size_t>(length), reply.contentType,
+                                          [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                              return provide(offset, sink);
+                                          });
+        }
+        return;
+    }
     if (fault.body == BodyFault::Truncated || fault.body == BodyFault::Broken) {
         // The providers own a copy: they run after this handler has returned.
         auto content = std::make_shared<std::string>(std::move(reply.body));

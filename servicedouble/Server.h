@@ -47,13 +47,22 @@ enum class BodyFault {
     Broken,         // a chunked body that stops after half of it, without its last chunk
     MalformedJson,  // the first half of the body, sent as a complete reply
     JsonNull,       // the JSON literal null
+    Huge,           // Content-Length promises HugeBodyLength bytes, and bytes keep coming while the client reads
+    Endless,        // a chunked body that never ends while the client reads
 };
 
-// What goes wrong on one path, until cleared. The delay comes first; a status replaces the reply.
+inline constexpr std::uint64_t HugeBodyLength = 2ULL * 1024 * 1024 * 1024;
+
+// What goes wrong on one path, until cleared. The delay comes first (headers are held back too: a silent
+// peer); a status replaces the reply.
 struct Fault {
     std::chrono::milliseconds delay{0};
     std::optional<int> status = std::nullopt;
     BodyFault body = BodyFault::None;
+    // Non-zero: after the headers, the body goes out one byte each drip, and a Huge or Endless body too.
+    std::chrono::milliseconds drip{0};
+    // Non-empty: the reply is a redirect there, with the fault's status (302 when none).
+    std::string location = {};
 };
 
 // A reply given as it is, in place of the generated one.
@@ -125,6 +134,7 @@ private:
                            std::optional<std::size_t> batchSize) const;
     void Configure(httplib::Server& server, std::string scheme);
     void WaitFor(std::chrono::milliseconds delay);
+    bool Stopping() const;
 
     Options _options;
     Catalogue _catalogue;

@@ -86,16 +86,30 @@ void HttpClient::Timeout(std::chrono::milliseconds value) {
     _timeout = value;
 }
 
+std::uint64_t HttpClient::MaxResponseContentBufferSize() const {
+    std::lock_guard lock(_mutex);
+    return _maxResponseContentBufferSize;
+}
+
+void HttpClient::MaxResponseContentBufferSize(std::uint64_t value) {
+    if (value == 0) throw ArgumentOutOfRangeException("value");
+    std::lock_guard lock(_mutex);
+    _maxResponseContentBufferSize = value;
+}
+
 HttpClient::ResponseTask HttpClient::SendAsync(std::shared_ptr<HttpRequestMessage> request, CancellationToken token) {
     try {
         if (!request) throw ArgumentNullException("request");
         token.ThrowIfCancellationRequested();
 
+        if (request->MaxResponseContentBufferSize() == 0u) throw ArgumentOutOfRangeException("MaxResponseContentBufferSize");
         std::optional<Uri> address;
         std::chrono::milliseconds timeout;
+        std::uint64_t maxResponseBytes;
         {
             std::lock_guard lock(_mutex);
             timeout = _timeout;
+            maxResponseBytes = request->MaxResponseContentBufferSize().value_or(_maxResponseContentBufferSize);
             if (request->RequestUri() && request->RequestUri()->IsAbsoluteUri()) {
                 address = request->RequestUri();
             } else if (_baseAddress) {
@@ -116,6 +130,7 @@ HttpClient::ResponseTask HttpClient::SendAsync(std::shared_ptr<HttpRequestMessag
         transfer.Url = address->ToString();
         transfer.Url.erase(std::min(transfer.Url.find('#'), transfer.Url.size()));
         transfer.Timeout = timeout == InfiniteTimeout ? std::chrono::milliseconds(0) : timeout;
+        transfer.MaxResponseBytes = maxResponseBytes;
         for (const auto& header : request->Headers()) transfer.Headers.emplace_back(header.Name, HttpHeaders::JoinValues(header));
         for (const auto& header : _defaultRequestHeaders) {
             if (!request->Headers().Contains(header.Name)) transfer.Headers.emplace_back(header.Name, HttpHeaders::JoinValues(header));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,14 +14,16 @@
 #include "platform/net/HttpHeaders.h"
 #include "platform/net/HttpRequestMessage.h"
 #include "platform/net/HttpResponseMessage.h"
+#include "platform/net/ResponseLimits.h"
 #include "platform/net/Uri.h"
 
 namespace Platform::Net {
 
 // Sends requests with the client's default headers, resolving relative addresses against BaseAddress.
 // Every operation returns at once; its task ends when the whole response, body included, has arrived.
-// Connection failures and broken bodies fail it with HttpRequestException, the time-out with
-// TaskCanceledException, a cancelled token with OperationCanceledException.
+// Connection failures, broken bodies, a body over the byte limit and the connect and idle time-outs of
+// NetworkSettings fail it with HttpRequestException, the client's time-out with TaskCanceledException, a
+// cancelled token with OperationCanceledException.
 //
 // Safe for concurrent requests. Set the default headers, base address and time-out before the first
 // request: requests read them while they start.
@@ -44,6 +47,11 @@ public:
     // ArgumentOutOfRangeException unless positive or InfiniteTimeout.
     void Timeout(std::chrono::milliseconds value);
 
+    // Body bytes a response may hold, for requests that set no limit of their own
+    // (HttpRequestMessage::MaxResponseContentBufferSize). ArgumentOutOfRangeException when zero.
+    std::uint64_t MaxResponseContentBufferSize() const;
+    void MaxResponseContentBufferSize(std::uint64_t value);
+
     using ResponseTask = Async::Task<std::shared_ptr<HttpResponseMessage>>;
 
     ResponseTask GetAsync(std::string_view requestUri, Async::CancellationToken token = {});
@@ -64,6 +72,7 @@ private:
     mutable std::mutex _mutex;
     std::optional<Uri> _baseAddress;
     std::chrono::milliseconds _timeout = DefaultTimeout;
+    std::uint64_t _maxResponseContentBufferSize = DefaultResponseLimit;
 };
 
 }  // namespace Platform::Net

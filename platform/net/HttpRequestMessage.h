@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -32,11 +33,16 @@ public:
     const std::shared_ptr<HttpContent>& Content() const { return _content; }
     void Content(std::shared_ptr<HttpContent> value) { _content = std::move(value); }
 
+    // Body bytes this request's response may hold; unset takes the client's limit. Zero is refused when sent.
+    const std::optional<std::uint64_t>& MaxResponseContentBufferSize() const { return _maxResponseContentBufferSize; }
+    void MaxResponseContentBufferSize(std::optional<std::uint64_t> value) { _maxResponseContentBufferSize = value; }
+
 private:
     HttpMethod _method;
     std::optional<Uri> _requestUri;
     HttpRequestHeaders _headers;
     std::shared_ptr<HttpContent> _content;
+    std::optional<std::uint64_t> _maxResponseContentBufferSize;
 };
 
 }  // namespace Platform::Net

@@ -35,6 +35,7 @@ struct Transfer {
     Slist connectTo;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     TransferResult result;
+    bool overLimit = false;  // aborted by the byte limit
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -42,8 +43,25 @@ struct Transfer {
 };
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
-    static_cast<Transfer*>(user)->result.Body.append(data, size * count);
-    return size * count;
+    auto& t = *static_cast<Transfer*>(user);
+    const std::uint64_t limit = t.request.MaxResponseBytes;
+    auto& body = t.result.Body;
+    if (body.empty()) {
+        // A promised length over the limit is refused before a byte of it is kept.
+        curl_off_t promised = -1;
+        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &promised) == CURLE_OK && promised > 0 &&
+            static_cast<std::uint64_t>(promised) > limit) {
+            t.overLimit = true;
+            return 0;
+        }
+    }
+    const std::size_t length = size * count;
+    if (length > limit - body.size()) {  // body.size() never passes limit, so this cannot wrap
+        t.overLimit = true;
+        return 0;
+    }
+    body.append(data, length);
+    return length;
 }
 
 std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user) {
@@ -141,6 +159,10 @@ void Complete(std::unique_ptr<Transfer> transfer) {
 
 }  // namespace
 
+std::string MaxResponseBytesMessage(std::uint64_t limit) {
+    return "Cannot write more bytes to the buffer than the configured maximum buffer size: " + std::to_string(limit) + ".";
+}
+
 struct TransferEngine::Impl {
     CURLM* multi = nullptr;
     std::thread thread;
@@ -165,7 +187,7 @@ void TransferEngine::Impl::StartQueued(std::vector<std::unique_ptr<Transfer>> qu
     for (auto& transfer : queued) {
         std::string error;
         try {
-            error = Configure(*transfer);
+            error = transfer->request.MaxResponseBytes == 0 ? "The response byte limit must be positive." : Configure(*transfer);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -211,7 +233,9 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     } else {
         result.Outcome = code == CURLE_OPERATION_TIMEDOUT && transfer->request.Timeout.count() > 0 ? TransferOutcome::TimedOut
                                                                                                      : TransferOutcome::Failed;
-        result.ErrorMessage = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);
+        result.ErrorMessage = transfer->overLimit        ? MaxResponseBytesMessage(transfer->request.MaxResponseBytes)
+                              : transfer->errorBuffer[0] ? transfer->errorBuffer
+                                                         : curl_easy_strerror(code);
         result.StatusCode = 0;
         result.Headers.clear();
         result.Body.clear();

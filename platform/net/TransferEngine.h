@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/async/Cancellation.h"
+#include "platform/net/ResponseLimits.h"
 
 namespace Platform::Net {
 
@@ -20,7 +21,13 @@ struct TransferRequest {
     std::vector<std::pair<std::string, std::string>> Headers;
     std::optional<std::string> Body;      // sent when present, even empty
     std::chrono::milliseconds Timeout{0};  // the whole exchange; zero means none
+    // Body bytes kept; once more arrive (or a Content-Length promises more) the transfer fails with
+    // MaxResponseBytesMessage. Never zero.
+    std::uint64_t MaxResponseBytes = DefaultResponseLimit;
 };
+
+// The error text of a transfer aborted at its byte limit.
+std::string MaxResponseBytesMessage(std::uint64_t limit);
 
 enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
 

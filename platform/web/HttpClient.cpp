@@ -59,11 +59,17 @@ void AppendHeaders(const Net::HttpHeaders& headers, TransferRequest& transfer) {
 
 }  // namespace
 
+void HttpClient::MaxResponseContentBufferSize(std::uint64_t value) {
+    if (value == 0) throw ArgumentOutOfRangeException("value");
+    _maxResponseContentBufferSize = value;
+}
+
 HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpRequestMessage> request, CancellationToken token) {
     try {
         if (!request) throw ArgumentNullException("request");
         if (_closed) throw ObjectDisposedException();
         if (token.IsCancellationRequested()) throw TaskCanceledException();
+        if (request->MaxResponseContentBufferSize() == 0u) throw ArgumentOutOfRangeException("MaxResponseContentBufferSize");
         const auto& uri = request->RequestUri();
         if (!uri || !uri->IsAbsoluteUri()) throw ArgumentException("The request URI must be an absolute URI.", "request");
         if (uri->Scheme() != "http" && uri->Scheme() != "https") {
@@ -74,6 +80,7 @@ HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpReques
         transfer.Method = request->Method().Method();
         transfer.Url = uri->ToString();
         transfer.Url.erase(std::min(transfer.Url.find('#'), transfer.Url.size()));
+        transfer.MaxResponseBytes = request->MaxResponseContentBufferSize().value_or(_maxResponseContentBufferSize.load());
         AppendHeaders(request->Headers(), transfer);
         if (const auto& content = request->Content()) {
             AppendHeaders(content->Headers(), transfer);

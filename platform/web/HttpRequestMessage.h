@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -29,11 +30,16 @@ public:
     const std::shared_ptr<IHttpContent>& Content() const { return _content; }
     void Content(std::shared_ptr<IHttpContent> value) { _content = std::move(value); }
 
+    // Body bytes this request's response may hold; unset takes the client's limit. Zero is refused when sent.
+    const std::optional<std::uint64_t>& MaxResponseContentBufferSize() const { return _maxResponseContentBufferSize; }
+    void MaxResponseContentBufferSize(std::optional<std::uint64_t> value) { _maxResponseContentBufferSize = value; }
+
 private:
     HttpMethod _method;
     std::optional<Net::Uri> _requestUri;
     HttpRequestHeaderCollection _headers;
     std::shared_ptr<IHttpContent> _content;
+    std::optional<std::uint64_t> _maxResponseContentBufferSize;
 };
 
 }  // namespace Platform::Web::Http

@@ -9,9 +9,12 @@ namespace Halvo::Utils::Network {
 using Platform::Async::CancellationToken;
 using Platform::Storage::Streams::Buffer;
 
-FileDownloadUtil::StreamTask FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(std::string url, CancellationToken token) {
+FileDownloadUtil::StreamTask FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(std::string url, CancellationToken token,
+                                                                                  std::uint64_t maxBytes) {
     if (url.empty()) throw Platform::ArgumentException("The url is null or empty.", "url");
+    if (maxBytes == 0) throw Platform::ArgumentOutOfRangeException("maxBytes");
     Platform::Net::HttpClient client;
+    client.MaxResponseContentBufferSize(maxBytes);
     auto responseTask = client.GetAsync(Platform::Net::Uri(url, Platform::Net::UriKind::Absolute), token);
     token.ThrowIfCancellationRequested();
     const auto response = co_await responseTask;

@@ -68,6 +68,20 @@ TEST_F(DownloadTest, FileDownloadUtilFailsItsTaskOnEveryLaterFailure) {
     EXPECT_THROW(task.Get(), OperationCanceledException);
 }
 
+TEST_F(DownloadTest, FileDownloadUtilKeepsABodyUpToItsByteLimit) {
+    const auto exact = Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/bytes"), {}, Bytes.size()));
+    EXPECT_EQ(ReadAll(*exact), Bytes);
+    try {
+        Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/bytes"), {}, Bytes.size() - 1));
+        FAIL() << "no error";
+    } catch (const Net::HttpRequestException& e) {
+        EXPECT_STREQ(e.what(), "Cannot write more bytes to the buffer than the configured maximum buffer size: 3.");
+    }
+    const auto before = server.Log().size();
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/bytes"), {}, 0)), ArgumentOutOfRangeException);
+    EXPECT_EQ(server.Log().size(), before);
+}
+
 TEST_F(DownloadTest, APIHelperYieldsNullOnEveryLaterFailure) {
     for (const auto& url : {server.Url("/status/404"), server.Url("/status/500"), server.Url("/truncated"), LocalServer::RefusedUrl(),
                             std::string("not a uri"), std::string("ftp://127.0.0.1/x")}) {
