@@ -18,7 +18,14 @@ struct Settings {
     bool connectToSet = false;
     std::vector<std::string> connectTo;
     std::optional<std::string> defaultUserAgent;
+    std::chrono::milliseconds connectTimeout = NetworkSettings::DefaultConnectTimeout;
+    std::chrono::milliseconds idleTimeout = NetworkSettings::DefaultIdleTimeout;
+    std::chrono::milliseconds webRequestTimeout = NetworkSettings::DefaultWebRequestTimeout;
 };
+
+void RequirePositive(std::chrono::milliseconds value) {
+    if (value.count() <= 0) throw ArgumentOutOfRangeException("value");
+}
 
 Settings& State() {
     static Settings settings;
@@ -87,7 +94,48 @@ void NetworkSettings::ConnectTo(std::vector<std::string> entries) {
 std::optional<std::string> NetworkSettings::DefaultUserAgent() {
     auto& state = State();
     std::lock_guard lock(state.mutex);
-    return state.defaultUserAgent;
+    return state.defaultUserAgent ? state.defaultUserAgent : PlatformUserAgent();
+}
+
+std::string NetworkSettings::PlatformUserAgent() { return "Quillora/" QUILLORA_VERSION; }
+
+std::chrono::milliseconds NetworkSettings::ConnectTimeout() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.connectTimeout;
+}
+
+void NetworkSettings::ConnectTimeout(std::chrono::milliseconds value) {
+    RequirePositive(value);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.connectTimeout = value;
+}
+
+std::chrono::milliseconds NetworkSettings::IdleTimeout() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.idleTimeout;
+}
+
+void NetworkSettings::IdleTimeout(std::chrono::milliseconds value) {
+    RequirePositive(value);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.idleTimeout = value;
+}
+
+std::chrono::milliseconds NetworkSettings::WebRequestTimeout() {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.webRequestTimeout;
+}
+
+void NetworkSettings::WebRequestTimeout(std::chrono::milliseconds value) {
+    RequirePositive(value);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.webRequestTimeout = value;
 }
 
 void NetworkSettings::DefaultUserAgent(std::optional<std::string> value) {
@@ -107,6 +155,9 @@ void NetworkSettings::Reset() {
     state.connectToSet = false;
     state.connectTo.clear();
     state.defaultUserAgent.reset();
+    state.connectTimeout = DefaultConnectTimeout;
+    state.idleTimeout = DefaultIdleTimeout;
+    state.webRequestTimeout = DefaultWebRequestTimeout;
 }
 
 }  // namespace Platform::Net

@@ -1,8 +1,13 @@
 #include "platform/net/TransferEngine.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -26,6 +31,8 @@ void Append(Slist& list, const std::string& line) {
     list.reset(grown);
 }
 
+constexpr int MaxRedirects = 10;
+
 struct Transfer {
     TransferEngine::TransferId id = 0;
     TransferRequest request;
@@ -37,10 +44,62 @@ struct Transfer {
     TransferResult result;
     bool overLimit = false;  // aborted by the byte limit
 
+    // The hop in flight: the first request, then each redirect followed.
+    std::string url;
+    std::string method;
+    std::optional<std::string> body;
+    bool bodyDropped = false;  // a redirect turned the request into a GET
+    int redirects = 0;
+    bool hopTrusted = false;    // goes where a connect-to entry sends it
+    bool originPublic = false;  // the first hop reached a public address (or stood for one)
+    std::string refusedAddress;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
     }
 };
+
+struct UrlDeleter {
+    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+    std::string port;
+};
+
+std::optional<UrlParts> Split(const std::string& url) {
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    UrlParts parts;
+    const auto get = [&](CURLUPart part, std::string& into, unsigned flags) {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), part, &text, flags) != CURLUE_OK) return false;
+        into = text;
+        curl_free(text);
+        return true;
+    };
+    if (!get(CURLUPART_SCHEME, parts.scheme, 0) || !get(CURLUPART_HOST, parts.host, 0) ||
+        !get(CURLUPART_PORT, parts.port, CURLU_DEFAULT_PORT)) {
+        return std::nullopt;
+    }
+    return parts;
+}
+
+// Whether a connect-to entry "host:port:addr:port" (an empty host or port matches any) takes this hop.
+bool IsConnectedTo(const std::vector<std::string>& entries, const UrlParts& parts) {
+    for (const auto& entry : entries) {
+        const auto colon = entry.find(':');
+        if (colon == std::string::npos) continue;
+        const auto second = entry.find(':', colon + 1);
+        const std::string_view host(entry.data(), colon);
+        const std::string_view port = std::string_view(entry).substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+        if ((host.empty() || Detail::EqualsIgnoreCase(host, parts.host)) && (port.empty() || port == parts.port)) return true;
+    }
+    return false;
+}
 
 std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
@@ -92,62 +151,181 @@ bool HasHeader(const TransferRequest& request, std::string_view name) {
     return false;
 }
 
+}  // namespace
+
+namespace Detail {
+
+bool IsPublicAddress(std::string_view address) {
+    const std::string text(address);
+    std::array<unsigned char, 16> v6{};
+    std::array<unsigned char, 4> v4{};
+    if (inet_pton(AF_INET6, text.c_str(), v6.data()) == 1) {
+        static constexpr std::array<unsigned char, 12> mappedPrefix{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+        if (std::equal(mappedPrefix.begin(), mappedPrefix.end(), v6.begin())) {
+            std::copy(v6.begin() + 12, v6.end(), v4.begin());
+        } else {
+            const bool zeroPrefix = std::all_of(v6.begin(), v6.begin() + 15, [](unsigned char b) { return b == 0; });
+            if (zeroPrefix && v6[15] <= 1) return false;              // :: and ::1
+            if ((v6[0] & 0xFE) == 0xFC) return false;                 // fc00::/7 unique local
+            if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return false;  // fe80::/10 link-local
+            if (v6[0] == 0xFF) return false;                          // multicast
+            return true;
+        }
+    } else if (inet_pton(AF_INET, text.c_str(), v4.data()) != 1) {
+        return false;  // not an address: nothing to call public
+    }
+    const auto [a, b, c, d] = v4;
+    (void)c;
+    (void)d;
+    if (a == 0 || a == 10 || a == 127 || a >= 224) return false;  // this network, private, loopback, multicast and reserved
+    if (a == 169 && b == 254) return false;                        // link-local
+    if (a == 172 && (b & 0xF0) == 16) return false;                // 172.16.0.0/12
+    if (a == 192 && b == 168) return false;
+    if (a == 100 && (b & 0xC0) == 64) return false;                // 100.64.0.0/10, carrier-grade NAT
+    return true;
+}
+
+}  // namespace Detail
+
+namespace {
+
+int OnPrerequest(void* user, char* primaryIp, char*, int, int) {
+    auto& t = *static_cast<Transfer*>(user);
+    if (t.redirects == 0) {
+        // A hop that a connect-to entry sends somewhere stands for the public host it names.
+        t.originPublic = t.hopTrusted || Detail::IsPublicAddress(primaryIp);
+        return CURL_PREREQFUNC_OK;
+    }
+    if (t.originPublic && !t.hopTrusted && !Detail::IsPublicAddress(primaryIp)) {
+        t.refusedAddress = primaryIp;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+// Sets what changes from one hop to the next. Returns an error text, or empty.
+std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
+    CURL* e = t.easy;
+    const auto parts = Split(t.url);
+    if (!parts) return "The address " + t.url + " cannot be read.";
+    t.hopTrusted = IsConnectedTo(connectTo, *parts);
+    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+
+    if (t.request.Timeout.count() > 0) {
+        // The total covers every hop.
+        const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t.started);
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
+    }
+
+    const auto& r = t.request;
+    Slist headers;
+    for (const auto& [name, value] : r.Headers) {
+        // A body dropped by a redirect takes its description with it.
+        if (t.bodyDropped && name.size() > 8 && Detail::EqualsIgnoreCase(std::string_view(name).substr(0, 8), "Content-")) continue;
+        Append(headers, value.empty() ? name + ";" : name + ": " + value);  // "Name;" is how libcurl sends an empty value
+    }
+    // libcurl's own defaults would add fields the caller never asked for.
+    Append(headers, "Expect:");
+    if (!HasHeader(r, "Accept")) Append(headers, "Accept:");
+    if (t.bodyDropped || !HasHeader(r, "Content-Type")) Append(headers, "Content-Type:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    t.headers = std::move(headers);
+
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    if (t.body) {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body->data());
+        if (t.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    } else if (t.method == "GET") {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (t.method == "HEAD") {
+        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else if (t.method == "POST") {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+    } else {
+        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    }
+    return {};
+}
+
 // Returns an error text, or empty when the handle is ready.
 std::string Configure(Transfer& t) {
     t.easy = curl_easy_init();
     if (!t.easy) return "The transfer could not be created.";
     CURL* e = t.easy;
     const auto& r = t.request;
+    t.url = r.Url;
+    t.method = r.Method;
+    t.body = r.Body;
 
-    curl_easy_setopt(e, CURLOPT_URL, r.Url.c_str());
     curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 50L);
+    // Redirects are followed here, hop by hop, so that each one can be judged first.
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(r.Timeout.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetworkSettings::ConnectTimeout().count()));
+    // Idle: under one byte a second, for that many seconds.
+    const auto idleSeconds = (NetworkSettings::IdleTimeout().count() + 999) / 1000;
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, idleSeconds)));
 
     if (const auto caFile = NetworkSettings::CaFile()) {
         if (curl_easy_setopt(e, CURLOPT_CAINFO, caFile->c_str()) != CURLE_OK) return "The CA file setting was refused.";
     }
-    for (const auto& entry : NetworkSettings::ConnectTo()) Append(t.connectTo, entry);
+    const auto connectTo = NetworkSettings::ConnectTo();
+    for (const auto& entry : connectTo) Append(t.connectTo, entry);
     if (t.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
-
-    for (const auto& [name, value] : r.Headers) {
-        Append(t.headers, value.empty() ? name + ";" : name + ": " + value);  // "Name;" is how libcurl sends an empty value
-    }
-    // libcurl's own defaults would add fields the caller never asked for.
-    Append(t.headers, "Expect:");
-    if (!HasHeader(r, "Accept")) Append(t.headers, "Accept:");
-    if (!HasHeader(r, "Content-Type")) Append(t.headers, "Content-Type:");
     if (!HasHeader(r, "User-Agent")) {
         if (const auto userAgent = NetworkSettings::DefaultUserAgent()) curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
     }
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers.get());
+    return ApplyHop(t, connectTo);
+}
 
-    if (r.Body) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.Body->size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.Body->data());
-        if (r.Method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.Method.c_str());
-    } else if (r.Method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-    } else if (r.Method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-    } else if (r.Method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
-    } else {
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.Method.c_str());
+std::string Seconds(std::chrono::milliseconds value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(value.count()) / 1000.0);
+    return text;
+}
+
+enum class RedirectStep { Follow, Keep, TooMany };
+
+// Judges the redirect the finished hop asks for and, when it is followed, sets up the next hop.
+RedirectStep NextHop(Transfer& t, long status, const std::string& location) {
+    const auto from = Split(t.url);
+    const auto to = Split(location);
+    if (!from || !to || (to->scheme != "http" && to->scheme != "https")) return RedirectStep::Keep;
+    if (from->scheme == "https" && to->scheme == "http") return RedirectStep::Keep;  // never down to clear text
+    if (t.redirects >= MaxRedirects) return RedirectStep::TooMany;
+
+    std::string method = t.method;
+    bool dropBody = false;
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+        method = "GET";
+        dropBody = true;
     }
-    return {};
+    // A body goes again only to the host it was meant for.
+    if (!dropBody && t.body && !Detail::EqualsIgnoreCase(from->host, to->host)) return RedirectStep::Keep;
+
+    t.method = std::move(method);
+    if (dropBody) {
+        t.bodyDropped = t.bodyDropped || t.body.has_value();
+        t.body.reset();
+    }
+    t.url = location;
+    ++t.redirects;
+    return RedirectStep::Follow;
 }
 
 void Complete(std::unique_ptr<Transfer> transfer) {
@@ -220,26 +398,87 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     Transfer* raw = nullptr;
     curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
     const auto it = active.find(raw->id);
-    auto transfer = std::move(it->second);
-    active.erase(it);
+    auto& t = *it->second;
     curl_multi_remove_handle(multi, easy);
 
-    auto& result = transfer->result;
+    auto& result = t.result;
+    const auto timeout = t.request.Timeout;
+    const auto spent = std::chrono::steady_clock::now() - t.started;
+    const bool totalSpent = timeout.count() > 0 && spent >= timeout - std::chrono::milliseconds(1);
     if (code == CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+        if (redirect && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+            const std::string next(location);
+            bool ended = true;  // failed or timed out rather than handed back
+            switch (NextHop(t, status, next)) {
+                case RedirectStep::Follow: {
+                    if (totalSpent) {
+                        result = TransferResult{};
+                        result.Outcome = TransferOutcome::TimedOut;
+                        result.ErrorMessage = "The operation timed out while following a redirect.";
+                        break;
+                    }
+                    result.Headers.clear();
+                    result.ReasonPhrase.clear();
+                    result.Body.clear();
+                    t.errorBuffer[0] = '\0';
+                    std::string error;
+                    try {
+                        error = ApplyHop(t, NetworkSettings::ConnectTo());
+                    } catch (const std::exception& e) {
+                        error = e.what();
+                    }
+                    if (error.empty() && curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+                    result = TransferResult{};
+                    result.Outcome = TransferOutcome::Failed;
+                    result.ErrorMessage = error.empty() ? "The redirect could not be followed." : error;
+                    break;
+                }
+                case RedirectStep::TooMany:
+                    result = TransferResult{};
+                    result.Outcome = TransferOutcome::Failed;
+                    result.ErrorMessage = "The request was redirected more than " + std::to_string(MaxRedirects) + " times.";
+                    break;
+                case RedirectStep::Keep:
+                    ended = false;
+                    break;
+            }
+            if (ended) {
+                auto transfer = std::move(it->second);
+                active.erase(it);
+                Complete(std::move(transfer));
+                return;
+            }
+        }
         result.Outcome = TransferOutcome::Completed;
         result.StatusCode = static_cast<int>(status);
     } else {
-        result.Outcome = code == CURLE_OPERATION_TIMEDOUT && transfer->request.Timeout.count() > 0 ? TransferOutcome::TimedOut
-                                                                                                     : TransferOutcome::Failed;
-        result.ErrorMessage = transfer->overLimit        ? MaxResponseBytesMessage(transfer->request.MaxResponseBytes)
-                              : transfer->errorBuffer[0] ? transfer->errorBuffer
-                                                         : curl_easy_strerror(code);
+        result.Outcome = code == CURLE_OPERATION_TIMEDOUT && totalSpent ? TransferOutcome::TimedOut : TransferOutcome::Failed;
+        if (t.overLimit) {
+            result.ErrorMessage = MaxResponseBytesMessage(t.request.MaxResponseBytes);
+        } else if (!t.refusedAddress.empty()) {
+            result.ErrorMessage = "The redirect from a public address to " + t.refusedAddress + " was refused.";
+        } else if (code == CURLE_OPERATION_TIMEDOUT && !totalSpent) {
+            curl_off_t ready = 0;  // microseconds until the request could go out; zero while still connecting
+            curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
+            result.ErrorMessage = ready == 0 ? "The connection was not made within the connect time-out of " +
+                                                   Seconds(NetworkSettings::ConnectTimeout()) + " seconds."
+                                             : "The transfer stalled: nothing arrived within the idle time-out of " +
+                                                   Seconds(NetworkSettings::IdleTimeout()) + " seconds.";
+        } else if (code == CURLE_OPERATION_TIMEDOUT) {
+            result.ErrorMessage = "The request timed out after " + Seconds(timeout) + " seconds.";
+        } else {
+            result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+        }
         result.StatusCode = 0;
         result.Headers.clear();
         result.Body.clear();
     }
+    auto transfer = std::move(it->second);
+    active.erase(it);
     Complete(std::move(transfer));
 }
 

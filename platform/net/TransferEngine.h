@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,12 @@ struct TransferRequest {
 // The error text of a transfer aborted at its byte limit.
 std::string MaxResponseBytesMessage(std::uint64_t limit);
 
+namespace Detail {
+// False for loopback, private, link-local, carrier-grade NAT, unspecified, multicast and reserved addresses
+// (IPv4, IPv6, IPv4-mapped IPv6) and for a text that is no address.
+bool IsPublicAddress(std::string_view address);
+}  // namespace Detail
+
 enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
 
 struct TransferResult {
@@ -42,9 +49,16 @@ struct TransferResult {
 };
 
 // Runs every transfer of the process on one thread over libcurl's multi interface, so many exchanges are
-// in flight at once and no caller ever blocks. Redirects are followed (up to 50); no cookies are kept; the
-// body is handed up as the server sent it (nothing asks for compression). TLS peer and host verification
-// stay on; NetworkSettings supplies the CA file and the connect-to map.
+// in flight at once and no caller ever blocks. No cookies are kept; the body is handed up as the server sent
+// it (nothing asks for compression). TLS peer and host verification stay on; NetworkSettings supplies the CA
+// file, the connect-to map, the connect and idle time-outs and the default User-Agent.
+//
+// Redirects are followed up to 10 (one more fails the transfer). 303, and 301 or 302 after a POST, go on as a
+// GET without the body; 307 and 308 keep method and body. A redirect is not followed, and its response is the
+// result, when it goes from https to http, to a scheme other than http and https, or would send a body to
+// another host. A transfer whose first hop reached a public address fails when a redirect connects to a
+// loopback, private or link-local one; a hop that a connect-to entry directs is trusted, and as a first hop
+// stands for the public host it names.
 class TransferEngine {
 public:
     using TransferId = std::uint64_t;

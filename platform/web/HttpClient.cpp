@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpGrammar.h"
 #include "platform/net/HttpRequestException.h"
+#include "platform/net/NetworkSettings.h"
 #include "platform/net/TransferEngine.h"
 
 namespace Platform::Web::Http {
@@ -39,8 +40,8 @@ void Finish(PendingRequest& pending, TransferResult result) {
                 pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
                 return;
             case TransferOutcome::Canceled:
-            case TransferOutcome::TimedOut:  // never asked for: the stack has no time-out
                 throw TaskCanceledException();
+            case TransferOutcome::TimedOut:  // a network failure here, as the connect and idle time-outs are
             case TransferOutcome::Failed:
                 throw Net::HttpRequestException(result.ErrorMessage);
         }
@@ -80,6 +81,7 @@ HttpClient::ResponseTask HttpClient::SendRequestAsync(std::shared_ptr<HttpReques
         transfer.Method = request->Method().Method();
         transfer.Url = uri->ToString();
         transfer.Url.erase(std::min(transfer.Url.find('#'), transfer.Url.size()));
+        transfer.Timeout = Net::NetworkSettings::WebRequestTimeout();
         transfer.MaxResponseBytes = request->MaxResponseContentBufferSize().value_or(_maxResponseContentBufferSize.load());
         AppendHeaders(request->Headers(), transfer);
         if (const auto& content = request->Content()) {

@@ -16,7 +16,8 @@ namespace Platform::Web::Http {
 // The platform's own HTTP stack over the process's transfer engine. Every operation returns at once; its task
 // ends when the whole response, body included, has arrived. Any status is a response (EnsureSuccessStatusCode
 // is the caller's check); connection failures, broken bodies and a body over the byte limit fail the task with
-// Net::HttpRequestException, a cancelled token with TaskCanceledException. There is no time-out of its own.
+// Net::HttpRequestException, and so do the time-outs of NetworkSettings (connect, idle and WebRequestTimeout,
+// the stack's total); a cancelled token fails it with TaskCanceledException.
 class HttpClient {
 public:
     HttpClient() = default;

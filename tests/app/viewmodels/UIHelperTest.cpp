@@ -89,9 +89,14 @@ protected:
 
 TEST_F(DefaultUserAgentTest, PlatformRequestsWithoutTheirOwnCarryIt) {
     Double();  // the configuration is in place
-    EXPECT_EQ(SentUserAgent(), std::nullopt);
+    const auto platformDefault = SentUserAgent();
+    ASSERT_TRUE(platformDefault);
+    EXPECT_EQ(platformDefault->rfind("Quillora/", 0), 0u) << *platformDefault;
+    EXPECT_GT(platformDefault->size(), std::string("Quillora/").size());
     UIHelper::SetDefaultUserAgent("QuilloraTest/1.0 (Linux)");
     EXPECT_EQ(SentUserAgent(), "QuilloraTest/1.0 (Linux)");
+    Platform::Net::NetworkSettings::DefaultUserAgent(std::nullopt);
+    EXPECT_EQ(SentUserAgent(), platformDefault);
 }
 
 TEST_F(DefaultUserAgentTest, TheApplicationClientKeepsItsOwnHeader) {
