@@ -47,7 +47,7 @@ void Finish(PendingRequest& pending, TransferResult result) {
             case TransferOutcome::TimedOut:
                 throw TaskCanceledException(TimeoutMessage(pending.timeout));
             case TransferOutcome::Canceled:
-                throw OperationCanceledException();
+                throw TaskCanceledException();
             case TransferOutcome::Failed:
                 throw HttpRequestException(result.ErrorMessage);
         }
@@ -100,7 +100,7 @@ void HttpClient::MaxResponseContentBufferSize(std::uint64_t value) {
 HttpClient::ResponseTask HttpClient::SendAsync(std::shared_ptr<HttpRequestMessage> request, CancellationToken token) {
     try {
         if (!request) throw ArgumentNullException("request");
-        token.ThrowIfCancellationRequested();
+        if (token.IsCancellationRequested()) throw TaskCanceledException();
 
         if (request->MaxResponseContentBufferSize() == 0u) throw ArgumentOutOfRangeException("MaxResponseContentBufferSize");
         std::optional<Uri> address;

@@ -23,7 +23,7 @@ namespace Platform::Net {
 // Every operation returns at once; its task ends when the whole response, body included, has arrived.
 // Connection failures, broken bodies, a body over the byte limit and the connect and idle time-outs of
 // NetworkSettings fail it with HttpRequestException, the client's time-out with TaskCanceledException, a
-// cancelled token with OperationCanceledException.
+// cancelled token with TaskCanceledException too (with its own message, not the time-out's).
 //
 // Safe for concurrent requests. Set the default headers, base address and time-out before the first
 // request: requests read them while they start.

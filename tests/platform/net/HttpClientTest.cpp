@@ -158,11 +158,17 @@ TEST_F(HttpClientTest, CancellingTheTokenEndsTheRequest) {
     source.Cancel();
     ASSERT_TRUE(task.WaitFor(5s));
     EXPECT_EQ(task.Status(), Async::TaskStatus::Canceled);
-    EXPECT_THROW(task.Get(), OperationCanceledException);
+    // The cancelled-task kind, as for the time-out, but with its own words.
+    try {
+        task.Get();
+        FAIL() << "no error";
+    } catch (const TaskCanceledException& e) {
+        EXPECT_STREQ(e.what(), "A task was canceled.");
+    }
 
     Async::CancellationTokenSource early;
     early.Cancel();
-    EXPECT_THROW(Await(client.GetAsync(server.Url("/status/200"), early.Token())), OperationCanceledException);
+    EXPECT_THROW(Await(client.GetAsync(server.Url("/status/200"), early.Token())), TaskCanceledException);
     // The client still works after a cancellation.
     EXPECT_EQ(Await(client.GetStringAsync(server.Url("/status/200"))), "status 200");
 }

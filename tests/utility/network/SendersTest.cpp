@@ -52,7 +52,7 @@ struct Recorded {
     std::string jsonSrc;
     std::string messageHolds = {};
 };
-enum class Fails { OperationCanceled, TaskCanceled, Format };
+enum class Fails { TaskCanceled, Format };
 using Outcome = std::variant<Recorded, Fails>;
 
 struct SenderCase {
@@ -115,15 +115,6 @@ TEST_P(SenderErrorTableTest, EndsAsTheSenderSays) {
     switch (std::get<Fails>(c.expected)) {
         case Fails::TaskCanceled: EXPECT_THROW(task.Get(), TaskCanceledException); break;
         case Fails::Format: EXPECT_THROW(task.Get(), FormatException); break;
-        case Fails::OperationCanceled:
-            try {
-                task.Get();
-                ADD_FAILURE() << "no error";
-            } catch (const TaskCanceledException&) {
-                ADD_FAILURE() << "a cancelled-task error, not the token's own";
-            } catch (const OperationCanceledException&) {
-            }
-            break;
     }
 }
 
@@ -143,10 +134,9 @@ std::vector<SenderCase> HttpRequestSenderCases() {
         cases.push_back({sender, Situation::Refused, Recorded{-1, true, ""}});
         cases.push_back({sender, Situation::NotAUri,
                          catchesParseErrors ? Outcome(Recorded{-1, true, "", "Invalid URI"}) : Outcome(Fails::Format)});
-        // The facility raises the token's own error, which only the GET sender folds into a record.
-        const Outcome cancelled = sender == "HrsGet" ? Outcome(Recorded{-1, true, "", "canceled"}) : Outcome(Fails::OperationCanceled);
-        cases.push_back({sender, Situation::CancelledBefore, cancelled});
-        cases.push_back({sender, Situation::CancelledDuring, cancelled});
+        // The facility raises the cancelled-task error, which every sender lets through.
+        cases.push_back({sender, Situation::CancelledBefore, Fails::TaskCanceled});
+        cases.push_back({sender, Situation::CancelledDuring, Fails::TaskCanceled});
     }
     return cases;
 }
@@ -219,7 +209,7 @@ TEST_F(SendersTest, SendRequestOfEitherClassFailsOnATokenCancelledBeforehand) {
     Async::CancellationTokenSource source;
     source.Cancel();
     auto general = std::make_shared<Net::HttpRequestMessage>(Net::HttpMethod::Get(), Net::Uri(server.Url("/status/200")));
-    EXPECT_THROW(Await(HttpRequestSender::SendRequest(general, source.Token())), OperationCanceledException);
+    EXPECT_THROW(Await(HttpRequestSender::SendRequest(general, source.Token())), TaskCanceledException);
     auto web = std::make_shared<Web::Http::HttpRequestMessage>(Web::Http::HttpMethod::Get(), Net::Uri(server.Url("/status/200")));
     EXPECT_THROW(Await(APIHelper::SendRequest(web, source.Token())), TaskCanceledException);
     EXPECT_TRUE(server.Log().empty());
