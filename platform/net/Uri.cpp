@@ -1,6 +1,9 @@
 #include "platform/net/Uri.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 #include "platform/core/Exceptions.h"
@@ -54,6 +57,53 @@ std::string MergePaths(const std::string& basePath, bool baseHasAuthority, const
     return basePath.substr(0, slash + 1) + refPath;
 }
 
+bool IsDottedQuad(std::string_view host) {
+    int parts = 0;
+    while (true) {
+        const auto dot = host.find('.');
+        const auto part = host.substr(0, dot);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+            return false;
+        if (std::stoi(std::string(part)) > 255) return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        host.remove_prefix(dot + 1);
+    }
+    return parts == 4;
+}
+
+// A registered name (letters, digits, "-", "_", and the bytes of an international name, in dot-separated
+// labels), an IPv4 address, or an IPv6 address in brackets. A name whose last label is a number is
+// meant as an address, so it must be one.
+bool IsValidHost(std::string_view host) {
+    if (host.starts_with('[')) {
+        if (!host.ends_with(']')) return false;
+        const std::string inner(host.substr(1, host.size() - 2));
+        std::array<unsigned char, 16> address{};
+        return inet_pton(AF_INET6, inner.c_str(), address.data()) == 1;
+    }
+    if (host.size() > 253 + 1) return false;
+    auto name = host;
+    if (name.ends_with('.')) name.remove_suffix(1);
+    if (name.empty()) return false;
+    std::string_view last;
+    while (!name.empty()) {
+        const auto dot = name.find('.');
+        const auto label = name.substr(0, dot);
+        if (label.empty() || label.size() > 63) return false;
+        for (const unsigned char c : label) {
+            if (!(std::isalnum(c) || c == '-' || c == '_' || c >= 0x80)) return false;
+        }
+        last = label;
+        if (dot == std::string_view::npos) break;
+        name.remove_prefix(dot + 1);
+    }
+    if (std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        return IsDottedQuad(host.ends_with('.') ? host.substr(0, host.size() - 1) : host);
+    }
+    return true;
+}
+
 [[noreturn]] void ThrowInvalid() { throw FormatException("Invalid URI: The format of the URI could not be determined."); }
 
 }  // namespace
@@ -105,11 +155,14 @@ bool Uri::Parse(std::string_view text, Uri& result) {
                 if (rest.front() != ':') return false;
                 port = rest.substr(1);
             }
+            if (rest == ":") return false;  // a colon promises a port
         } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
             host = authority.substr(0, colon);
             port = authority.substr(colon + 1);
+            if (port.empty()) return false;
         }
-        if (host.find_first_of("[]@") != std::string_view::npos && !host.starts_with('[')) return false;
+        // An empty host only where the scheme allows one ("file:///x"); a web address needs a host.
+        if (host.empty() ? uri._scheme == "http" || uri._scheme == "https" : !IsValidHost(host)) return false;
         if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c); }) || port.size() > 5)
             return false;
         if (!port.empty() && std::stoi(std::string(port)) > 65535) return false;

@@ -135,6 +135,42 @@ INSTANTIATE_TEST_SUITE_P(Table, UriRejectTest, ::testing::Values(
     "http://h:8o/",
     "http://[::1/",
     "1http://h/",
-    ":nothing"));
+    ":nothing",
+    // Where the request would go must be what the address says.
+    "http://h:1:/x",
+    "http://h:/x",
+    "http://[::1]:/x",
+    "http://a:b@h:/x",
+    "http:///x",
+    "https://:443/x",
+    "http://h..a/",
+    "http://.h/",
+    "http://h_1!/",
+    "http://h%41/",
+    "http://h;x/",
+    "http://[not-v6]/",
+    "http://[::1]x/",
+    "http://[fe80::1%25eth0]/",
+    "http://1.2.3/",
+    "http://256.1.1.1/",
+    "http://example.123/",
+    "http://" + std::string(64, 'a') + ".test/"));
+
+class UriHostTest : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
+
+TEST_P(UriHostTest, AcceptsAValidHost) {
+    const auto& [text, host] = GetParam();
+    EXPECT_EQ(Uri(text).Host(), host);
+    EXPECT_EQ(Uri(Uri(text).ToString()).ToString(), Uri(text).ToString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UriHostTest, ::testing::Values(
+    std::pair<std::string, std::string>{"http://quillora.test./", "quillora.test."},
+    std::pair<std::string, std::string>{"http://a-b_c.example/", "a-b_c.example"},
+    std::pair<std::string, std::string>{"http://192.168.0.1:81/", "192.168.0.1"},
+    std::pair<std::string, std::string>{"http://[2001:db8::1]/", "[2001:db8::1]"},
+    std::pair<std::string, std::string>{"http://b\xC3\xBC" "cher.example/", "b\xC3\xBC" "cher.example"},
+    std::pair<std::string, std::string>{"http://" + std::string(63, 'a') + ".test/", std::string(63, 'a') + ".test"},
+    std::pair<std::string, std::string>{"file:///etc/hosts", ""}));
 
 }  // namespace
