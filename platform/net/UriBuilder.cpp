@@ -1,15 +1,32 @@
 #include "platform/net/UriBuilder.h"
 
-#include "platform/net/PercentEncoding.h"
 
 namespace Platform::Net {
 
 namespace {
 
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// A "%" that starts an escape stays; a bare one, and every byte a URI cannot hold as it is (blanks,
+// controls, bytes of 0x80 and above), is escaped, so the result parses back to the same text.
 std::string EscapeFor(std::string_view text, std::string_view alsoEscaped) {
-    return PercentEncode(text, [alsoEscaped](unsigned char c) {
-        return c > 0x20 && c != 0x7F && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos;
-    });
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const bool escapeStart = c == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]);
+        const bool kept = c == '%' ? escapeStart
+                                   : c > 0x20 && c < 0x7F && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos;
+        if (kept) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0x0F];
+        }
+    }
+    return out;
 }
 
 }  // namespace

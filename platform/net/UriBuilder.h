@@ -24,8 +24,9 @@ public:
     // With its leading "#", or "" when there is none.
     const std::string& Fragment() const { return _fragment; }
 
-    // The parts joined; characters a URI cannot hold in its place (spaces, controls, a "#" inside the query)
-    // are percent-escaped so that each part stays the part it was set as.
+    // The parts joined; characters a URI cannot hold in its place (spaces, controls, bytes of 0x80 and above,
+    // a "%" that starts no escape, a "#" inside the query) are percent-escaped so that each part stays the
+    // part it was set as and the text parses back to it.
     std::string ToString() const;
     // FormatException when the parts do not make a URI.
     Uri GetUri() const { return Uri(ToString()); }

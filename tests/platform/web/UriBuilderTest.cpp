@@ -30,7 +30,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"http://h.test/p?old=1", "", "http://h.test/p"},
                       QueryCase{"https://u@h.test:8443/a/b?x#frag", "y=2", "https://u@h.test:8443/a/b?y=2#frag"},
                       QueryCase{"http://h.test:80/p", "a=1", "http://h.test/p?a=1"},  // the default port is not written
-                      QueryCase{"http://h.test/p", "a=x y&b=c#d", "http://h.test/p?a=x%20y&b=c%23d"}));
+                      QueryCase{"http://h.test/p", "a=x y&b=c#d", "http://h.test/p?a=x%20y&b=c%23d"},
+                      // A bare "%" and raw bytes are escaped; an escape already written stays as it is.
+                      QueryCase{"http://h.test/p", "a=100%&b=%4&c=%41%e9", "http://h.test/p?a=100%25&b=%254&c=%41%e9"},
+                      QueryCase{"http://h.test/p", "a=caf\xC3\xA9\x7F", "http://h.test/p?a=caf%C3%A9%7F"}));
 
 TEST(UriBuilderTest, KeepsThePartsOfTheUri) {
     const UriBuilder builder{Uri("https://h.test:8443/a/b?x=1#f")};

@@ -64,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                       AddCase{"http://h.test/p", "a", "-_.!*()~'", "?a=-_.!*()%7E%27"},
                       AddCase{"http://h.test/p", "a", std::nullopt, "?a="},
                       AddCase{"http://h.test/p?a+b=1", "a b", "2", "?a%20b=1&a+b=2"},  // an encoded name never matches
-                      AddCase{"http://h.test/p?k=a+b", "z", "1", "?k=a%20b&z=1"}));     // a decoded space cannot stand in a URI
+                      AddCase{"http://h.test/p?k=a+b", "z", "1", "?k=a%20b&z=1"},      // a decoded space cannot stand in a URI
+                      // Nor can a decoded "%" or a byte of 0x80 and above.
+                      AddCase{"http://h.test/p?a=100%25", "b", "1", "?a=100%25&b=1"},
+                      AddCase{"http://h.test/p?a=%C3%A9", "b", "1", "?a=%C3%A9&b=1"}));
+
+TEST(AddOrUpdateQueryEdgeTest, ItsOwnResultReadsBack) {
+    const Uri first = UriHelper::AddOrUpdateQuery(Uri("http://h.test/p?a=100%25&e=%C3%A9"), "b", std::optional<std::string>("1"));
+    const Uri again = UriHelper::AddOrUpdateQuery(first, "c", std::optional<std::string>("2"));
+    EXPECT_EQ(Uri(again.ToString()).ToString(), again.ToString());
+    EXPECT_EQ(UriHelper::GetQueryParameter(again, "a"), "100%");
+    EXPECT_EQ(UriHelper::GetQueryParameter(again, "e"), "\xC3\xA9");
+    EXPECT_EQ(UriHelper::GetQueryParameter(again, "c"), "2");
+}
 
 TEST(AddOrUpdateQueryEdgeTest, KeepsTheRestOfTheUriAndAppliesPairsInOrder) {
     const Uri result = UriHelper::AddOrUpdateQuery(Uri("https://h.test:8443/p?a=1#frag"), "b", std::optional<std::string>("2"));
