@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/net/NetworkSettings.h"
 #include "servicedouble/RoomPage.h"
 #include "tests/app/viewmodels/ServiceFixture.h"
 
@@ -108,6 +109,21 @@ TEST_F(GetLinkTest, AFailedConnectionGivesTheEmptyRecord) {
     const auto item = Link("room2");
     ASSERT_TRUE(item);
     ExpectEmpty(*item);
+}
+
+// A peer on the path may answer the plain-HTTP room page with nothing, or with no end of it.
+TEST_F(GetLinkTest, ASilentOrEndlessPageGivesTheEmptyRecord) {
+    struct DefaultBoundAfter {
+        ~DefaultBoundAfter() { Platform::Net::NetworkSettings::IdleTimeout(Platform::Net::NetworkSettings::DefaultIdleTimeout); }
+    } restore;
+    Platform::Net::NetworkSettings::IdleTimeout(1s);
+    for (const auto& fault : {ServiceDouble::Fault{.delay = 60s}, ServiceDouble::Fault{.body = ServiceDouble::BodyFault::Huge},
+                              ServiceDouble::Fault{.body = ServiceDouble::BodyFault::Endless}}) {
+        Double().SetFault("/room3", fault);
+        const auto item = Link("room3");
+        ASSERT_TRUE(item);
+        ExpectEmpty(*item);
+    }
 }
 
 TEST_F(GetLinkTest, AnAbsentOrEmptyIdentifierRequestsTheRootPage) {

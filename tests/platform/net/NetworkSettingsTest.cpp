@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/net/NetworkSettings.h"
 
 using namespace Platform::Net;
@@ -34,6 +36,37 @@ int CheckEnvironmentPrecedence() {
 TEST(NetworkSettingsTest, EnvironmentFillsWhatCodeDidNotSet) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(CheckEnvironmentPrecedence()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(NetworkSettingsTest, TimeOutsArePositiveAndResetToTheirDefaults) {
+    using namespace std::chrono_literals;
+    using Setter = void (*)(std::chrono::milliseconds);
+    for (const Setter set : {Setter(&NetworkSettings::ConnectTimeout), Setter(&NetworkSettings::IdleTimeout),
+                             Setter(&NetworkSettings::WebRequestTimeout)}) {
+        EXPECT_THROW(set(0ms), Platform::ArgumentOutOfRangeException);
+        EXPECT_THROW(set(-1ms), Platform::ArgumentOutOfRangeException);
+        set(250ms);
+    }
+    EXPECT_EQ(NetworkSettings::ConnectTimeout(), 250ms);
+    EXPECT_EQ(NetworkSettings::IdleTimeout(), 250ms);
+    EXPECT_EQ(NetworkSettings::WebRequestTimeout(), 250ms);
+    NetworkSettings::Reset();
+    EXPECT_EQ(NetworkSettings::ConnectTimeout(), 10s);
+    EXPECT_EQ(NetworkSettings::IdleTimeout(), 15s);
+    EXPECT_EQ(NetworkSettings::WebRequestTimeout(), 100s);
+}
+
+TEST(NetworkSettingsTest, TheDefaultUserAgentNamesTheProgramUntilReplaced) {
+    const auto platform = NetworkSettings::PlatformUserAgent();
+    EXPECT_EQ(platform.rfind("Quillora/", 0), 0u);
+    EXPECT_EQ(NetworkSettings::DefaultUserAgent(), platform);
+    NetworkSettings::DefaultUserAgent("Other/2.0");
+    EXPECT_EQ(NetworkSettings::DefaultUserAgent(), "Other/2.0");
+    NetworkSettings::DefaultUserAgent(std::nullopt);
+    EXPECT_EQ(NetworkSettings::DefaultUserAgent(), platform);
+    NetworkSettings::DefaultUserAgent("Other/2.0");
+    NetworkSettings::Reset();
+    EXPECT_EQ(NetworkSettings::DefaultUserAgent(), platform);
 }
 
 }  // namespace
