@@ -315,8 +315,8 @@ RedirectStep NextHop(Transfer& t, long status, const std::string& location) {
         method = "GET";
         dropBody = true;
     }
-    // A body goes again only to the host it was meant for.
-    if (!dropBody && t.body && !Detail::EqualsIgnoreCase(from->host, to->host)) return RedirectStep::Keep;
+    // A POST, or any body, goes again only to the host it was meant for.
+    if (!dropBody && (t.body || method == "POST") && !Detail::EqualsIgnoreCase(from->host, to->host)) return RedirectStep::Keep;
 
     t.method = std::move(method);
     if (dropBody) {

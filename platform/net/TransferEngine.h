@@ -55,8 +55,8 @@ struct TransferResult {
 //
 // Redirects are followed up to 10 (one more fails the transfer). 303, and 301 or 302 after a POST, go on as a
 // GET without the body; 307 and 308 keep method and body. A redirect is not followed, and its response is the
-// result, when it goes from https to http, to a scheme other than http and https, or would send a body to
-// another host. A transfer whose first hop reached a public address fails when a redirect connects to a
+// result, when it goes from https to http, to a scheme other than http and https, or would send a POST or a
+// body to another host. A transfer whose first hop reached a public address fails when a redirect connects to a
 // loopback, private or link-local one; a hop that a connect-to entry directs is trusted, and as a first hop
 // stands for the public host it names.
 class TransferEngine {

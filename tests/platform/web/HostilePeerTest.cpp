@@ -225,6 +225,7 @@ struct RefusedRedirect {
     std::string method;
     int status;
     std::string location;
+    bool withBody = true;  // a POST's form
 };
 
 class RedirectPolicyTest : public HostilePeerTest {};
@@ -237,6 +238,7 @@ TEST_P(RedirectPolicyTest, AnUnsafeRedirectIsHandedBackUnfollowed) {
         {"a POST to another host, for good", std::string(ServiceDouble::GamingPath), "POST", 308,
          "https://elsewhere.test" + std::string(ServiceDouble::GamingPath)},
         {"another scheme", "/r", "GET", 302, "file:///etc/passwd"},
+        {"an empty POST to another host", "/r", "POST", 307, "https://elsewhere.test/r", false},
     };
     Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo(),
                                      "elsewhere.test:443:127.0.0.1:" + std::to_string(server.HttpsPort())});
@@ -244,8 +246,9 @@ TEST_P(RedirectPolicyTest, AnUnsafeRedirectIsHandedBackUnfollowed) {
         server.ResetControls();
         server.ClearRequests();
         server.SetFault(c.from, Fault{.status = c.status, .location = c.location});
+        const bool form = c.method == "POST" && c.withBody;
         const auto ending = Send(GetParam(), {.url = Url(c.from), .method = c.method,
-                                              .form = c.method == "POST" ? std::optional<std::string>("ignoreUids=1") : std::nullopt});
+                                              .form = form ? std::optional<std::string>("ignoreUids=1") : std::nullopt});
         ASSERT_TRUE(ending.ok) << c.name << ": " << ending.error;
         EXPECT_EQ(ending.status, c.status) << c.name;
         EXPECT_EQ(server.Requests().size(), 1u) << c.name;
