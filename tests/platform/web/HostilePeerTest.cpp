@@ -32,9 +32,10 @@ namespace {
 
 ServiceDouble::Server& Double() {
     static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();  // lives for the whole program: transfers may still be connected
+        auto* s = new ServiceDouble::Server();
         s->Start();
-        std::atexit([] { Double().Stop(); });
+        // Gone at exit, its certificate folder with it; the transfer thread, started later, has ended by then.
+        std::atexit([] { delete &Double(); });
         return s;
     }();
     return *server;
