@@ -194,3 +194,62 @@ TEST_F(DoubleTest, FaultAppliesToAScriptedReply) {
     EXPECT_EQ(gbk.rfind(result->body, 0), 0u);
     EXPECT_EQ(result->get_header_value("Content-Type"), "application/json; charset=GBK");
 }
+
+// --- Hostile peers ------------------------------------------------------------------------------------
+
+struct EndlessCase {
+    BodyFault body;
+    std::string header;  // what tells the length, or that there is none
+    std::string value;
+};
+
+class EndlessBodyTest : public DoubleTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(EndlessBodyTest, StartsWithTheReplyAndGoesOnWhileTheClientReads) {
+    const std::string path = RoomPath(server);
+    const std::string page = BodyOf(RawHttpGet(server.HttpPort(), path));
+    server.SetFault(path, Fault{.body = GetParam().body});
+    std::string header;
+    std::string received;
+    constexpr std::size_t enough = 4 * 1024 * 1024;  // well past the page
+    HttpClient(server)->Get(
+        path,
+        [&](const httplib::Response& response) {
+            header = response.get_header_value(GetParam().header);
+            return true;
+        },
+        [&](const char* data, std::size_t length) {
+            received.append(data, length);
+            return received.size() < enough;
+        });
+    EXPECT_EQ(header, GetParam().value);
+    ASSERT_GE(received.size(), enough);
+    EXPECT_EQ(received.substr(0, page.size()), page);
+    EXPECT_EQ(received.find_first_not_of(' ', page.size()), std::string::npos) << "filler after the page";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EndlessBodyTest, ::testing::Values(
+    EndlessCase{BodyFault::Huge, "Content-Length", std::to_string(HugeBodyLength)},
+    EndlessCase{BodyFault::Endless, "Transfer-Encoding", "chunked"}));
+
+TEST_F(DoubleTest, ADripStillSendsTheWholeReplyWithItsLength) {
+    server.SetReply(std::string(RegionListPath), {200, "application/json; charset=utf-8", "[1,2]"});
+    server.SetFault(std::string(RegionListPath), Fault{.drip = std::chrono::milliseconds(5)});
+    auto result = GetRegions(server);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->body, "[1,2]");
+    EXPECT_EQ(result->get_header_value("Content-Length"), "5");
+}
+
+TEST_F(DoubleTest, ALocationMakesTheReplyARedirect) {
+    server.SetFault(std::string(RegionListPath), Fault{.location = "http://elsewhere.test/x"});
+    auto moved = GetRegions(server);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(moved->status, 302);
+    EXPECT_EQ(moved->get_header_value("Location"), "http://elsewhere.test/x");
+    server.SetFault(std::string(RegionListPath), Fault{.status = 307, .location = "/y"});
+    auto kept = GetRegions(server);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 307);
+    EXPECT_EQ(kept->get_header_value("Location"), "/y");
+}
