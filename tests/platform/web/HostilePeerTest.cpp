@@ -18,6 +18,7 @@
 #include "platform/web/HttpContent.h"
 #include "servicedouble/Server.h"
 #include "tests/support/Await.h"
+#include "tests/support/DoubleTest.h"
 
 // Both HTTP stacks against a double that misbehaves on purpose: each misdeed ends in the stack's own
 // failure, within its bound.
@@ -27,19 +28,9 @@ using namespace std::chrono_literals;
 using ServiceDouble::BodyFault;
 using ServiceDouble::Fault;
 using TestSupport::Await;
+using TestSupport::Double;
 
 namespace {
-
-ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        auto* s = new ServiceDouble::Server();
-        s->Start();
-        // Gone at exit, its certificate folder with it; the transfer thread, started later, has ended by then.
-        std::atexit([] { delete &Double(); });
-        return s;
-    }();
-    return *server;
-}
 
 enum class Stack { Net, Web };
 
@@ -124,8 +115,7 @@ private:
 class HostilePeerTest : public ::testing::TestWithParam<Stack> {
 protected:
     void SetUp() override {
-        Net::NetworkSettings::CaFile(server.CaFilePath());
-        Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo()});
+        TestSupport::ReachDouble(server);
         server.ResetControls();
     }
     void TearDown() override {
