@@ -2,10 +2,14 @@
 
 #include <mpv/client.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/core/Exceptions.h"
+#include "platform/media/MediaPlayerVideo.h"
 #include "platform/media/StreamAddress.h"
 #include "platform/net/NetworkSettings.h"
 
@@ -32,7 +36,43 @@ std::int64_t EntryIdOf(const mpv_node& result) {
     return 0;
 }
 
+std::mutex outputsMutex;
+MediaOutputs outputs;
+
+// What the player's own network stack may speak: ffmpeg's protocols for HTTP, TLS and HLS's AES keys.
+constexpr const char* ProtocolWhitelist = "http,https,tls,tcp,crypto,httpproxy";
+
+bool PlayableScheme(const Net::Uri& uri) {
+    if (!uri.IsAbsoluteUri()) return false;
+    std::string scheme = uri.Scheme();
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    return scheme == "http" || scheme == "https";
+}
+
+// Sets a key/value list option from one pair, so that the value's commas need no quoting.
+bool SetKeyValue(mpv_handle* mpv, const char* name, const char* key, const char* value) {
+    mpv_node item{};
+    item.format = MPV_FORMAT_STRING;
+    item.u.string = const_cast<char*>(value);
+    char* keys[] = {const_cast<char*>(key)};
+    mpv_node_list list{1, &item, keys};
+    mpv_node map{};
+    map.format = MPV_FORMAT_NODE_MAP;
+    map.u.list = &list;
+    return mpv_set_option(mpv, name, MPV_FORMAT_NODE, &map) >= 0;
+}
+
 }  // namespace
+
+void SetMediaOutputs(MediaOutputs value) {
+    std::lock_guard lock(outputsMutex);
+    outputs = value;
+}
+
+MediaOutputs GetMediaOutputs() {
+    std::lock_guard lock(outputsMutex);
+    return outputs;
+}
 
 // What mpv's wake-up call reaches; it may come on any of mpv's threads.
 struct MediaPlayer::Wakeup {
@@ -63,12 +103,13 @@ void MediaPlaybackSession::PlaybackState(MediaPlaybackState value) {
     _playbackStateChanged(*this);
 }
 
-MediaPlayer::MediaPlayer() : _session(*this) {}
+MediaPlayer::MediaPlayer() : _session(*this), _outputs(GetMediaOutputs()) {}
 
 MediaPlayer::~MediaPlayer() {
     if (!_mpv) return;
     // After this no wake-up call is under way or to come, so the target can go.
     mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+    _video.reset();  // the render context must go before the core
     mpv_terminate_destroy(_mpv);
 }
 
@@ -79,15 +120,34 @@ void MediaPlayer::EnsureCore() {
     const auto set = [mpv](const char* name, const std::string& value) {
         return mpv_set_option_string(mpv, name, value.c_str()) >= 0;
     };
-    // No window yet: decode without showing or sounding, and take nothing from the user's mpv set-up.
-    bool ok = set("vo", "null") && set("ao", "null") && set("config", "no") && set("terminal", "no") &&
-              set("ytdl", "no") && set("load-scripts", "no") && set("input-default-bindings", "no") &&
-              set("idle", "yes") && set("tls-verify", "yes");
+    // Take nothing from the user's mpv set-up. Video goes to our renderer, sound to the first desktop output
+    // that opens, or nowhere.
+    bool ok = set("vo", _outputs.video ? "libmpv" : "null") &&
+              set("ao", _outputs.audio ? "pipewire,pulse,alsa" : "null") && set("audio-fallback-to-null", "yes") &&
+              set("config", "no") && set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") &&
+              set("input-default-bindings", "no") && set("idle", "yes") &&
+              set("tls-verify", "yes") && set("volume", std::to_string(_volume * 100)) &&
+              set("mute", _muted ? "yes" : "no");
+    // Only the network reaches the player: no local files or devices named by a playlist, an HLS line or a
+    // redirect, whatever libmpv's and ffmpeg's defaults are.
+    ok = ok && set("load-unsafe-playlists", "no") &&
+         SetKeyValue(mpv, "demuxer-lavf-o", "protocol_whitelist", ProtocolWhitelist) &&
+         SetKeyValue(mpv, "stream-lavf-o", "protocol_whitelist", ProtocolWhitelist);
     if (const auto caFile = Net::NetworkSettings::CaFile()) ok = ok && set("tls-ca-file", *caFile);
     if (const auto userAgent = Net::NetworkSettings::DefaultUserAgent()) ok = ok && set("user-agent", *userAgent);
     if (!ok || mpv_initialize(mpv) < 0) {
         mpv_terminate_destroy(mpv);
         throw InvalidOperationException("The media player could not be started.");
+    }
+    if (_outputs.video) {
+        // Before the first file, or mpv opens a window of its own.
+        try {
+            _video = std::make_unique<Detail::VideoRenderer>(mpv, [this] { PostVideoFrameAvailable(); });
+        } catch (...) {
+            mpv_terminate_destroy(mpv);
+            throw;
+        }
+        _video->OutputSize(_videoWidth, _videoHeight);
     }
     mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_request_log_messages(mpv, "error");
@@ -97,22 +157,97 @@ void MediaPlayer::EnsureCore() {
     mpv_set_wakeup_callback(_mpv, &Wakeup::Notify, _wakeup.get());
 }
 
+// Any thread; the renderer's thread lives no longer than the player.
+void MediaPlayer::PostVideoFrameAvailable() {
+    if (_framePosted.exchange(true)) return;
+    Async::Dispatcher::UI().Post([weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) return;
+        self->_framePosted = false;  // a frame from now on posts again
+        self->_videoFrameAvailable(*self);
+    });
+}
+
+void MediaPlayer::VideoOutputSize(int width, int height) {
+    if (width < 0 || width > Detail::VideoRenderer::MaxSide) throw ArgumentOutOfRangeException("width");
+    if (height < 0 || height > Detail::VideoRenderer::MaxSide) throw ArgumentOutOfRangeException("height");
+    _videoWidth = width;
+    _videoHeight = height;
+    if (_video) _video->OutputSize(width, height);
+}
+
+std::optional<VideoFrame> MediaPlayer::CurrentVideoFrame() const {
+    return _video ? _video->Current() : std::nullopt;
+}
+
+double MediaPlayer::Volume() const {
+    double volume = 0;
+    // What the core plays at, once there is one.
+    if (_mpv && mpv_get_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0) return volume / 100;
+    return _volume;
+}
+
+void MediaPlayer::Volume(double value) {
+    if (std::isnan(value)) throw ArgumentOutOfRangeException("value");
+    _volume = std::clamp(value, 0.0, 1.0);
+    if (!_mpv) return;
+    double volume = _volume * 100;
+    mpv_set_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+}
+
+bool MediaPlayer::IsMuted() const {
+    int muted = 0;
+    if (_mpv && mpv_get_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted) >= 0) return muted != 0;
+    return _muted;
+}
+
+void MediaPlayer::IsMuted(bool value) {
+    _muted = value;
+    if (!_mpv) return;
+    int muted = value ? 1 : 0;
+    mpv_set_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted);
+}
+
+void MediaPlayer::StopCurrent() {
+    if (_mpv && _requestedEntry != 0) {
+        const char* stop[] = {"stop", nullptr};
+        mpv_command(_mpv, stop);
+    }
+    _requestedEntry = 0;
+}
+
+// Reported the way a stream failure is, from the queue, so that a setter never fails its caller.
+void MediaPlayer::Refuse(const std::shared_ptr<Core::MediaSource>& value, MediaPlayerError error, std::string message) {
+    _session.PlaybackState(MediaPlaybackState::None);
+    Async::Dispatcher::UI().Post([weak = weak_from_this(), value, error, message = std::move(message)] {
+        const auto self = weak.lock();
+        if (!self || self->_source != value) return;
+        self->_mediaFailed(*self, MediaPlayerFailedEventArgs(error, message));
+    });
+}
+
 void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
     _playing = false;
     _buffering = false;
     _lastError.clear();
+    if (_video) {
+        _video->Clear();  // the last source's picture goes with it
+        PostVideoFrameAvailable();
+    }
     if (!value) {
         _source = nullptr;
-        if (_mpv && _requestedEntry != 0) {
-            const char* stop[] = {"stop", nullptr};
-            mpv_command(_mpv, stop);
-        }
-        _requestedEntry = 0;
+        StopCurrent();
         _session.PlaybackState(MediaPlaybackState::None);
         return;
     }
 
     _source = value;
+    if (!PlayableScheme(value->Uri())) {
+        StopCurrent();
+        Refuse(value, MediaPlayerError::SourceNotSupported,
+               "The media player plays only http and https sources, not \"" + value->Uri().ToString() + "\".");
+        return;
+    }
     _requestedEntry = 0;
     std::string failure;
     try {
@@ -134,13 +269,7 @@ void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
         _session.PlaybackState(MediaPlaybackState::Opening);
         return;
     }
-    _session.PlaybackState(MediaPlaybackState::None);
-    // Reported the way a stream failure is, from the queue, so that a setter never fails its caller.
-    Async::Dispatcher::UI().Post([weak = weak_from_this(), value, failure] {
-        const auto self = weak.lock();
-        if (!self || self->_source != value) return;
-        self->_mediaFailed(*self, MediaPlayerFailedEventArgs(MediaPlayerError::Unknown, failure));
-    });
+    Refuse(value, MediaPlayerError::Unknown, failure);
 }
 
 void MediaPlayer::DrainEvents() {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/core/DateTime.h"
 #include "platform/media/MediaSource.h"
@@ -44,7 +46,30 @@ private:
     std::string _errorMessage;
 };
 
+// One rendered frame: width x height pixels, 4 bytes each, rows `stride` bytes apart, laid out as
+// QImage::Format_RGB32 (0xFFRRGGBB in native order; the pad byte is 0xFF, i.e. opaque). Immutable once published.
+struct VideoFrame {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels;
+    std::uint64_t serial = 0;  // grows by one with each new frame of this player
+};
+
+// Process-wide choice of what players show and sound: whether they render video (for a window to paint) and
+// open the desktop's audio output. Default: neither, for headless runs and tests. Each player takes the choice
+// made before it was created.
+struct MediaOutputs {
+    bool video = false;
+    bool audio = false;
+};
+void SetMediaOutputs(MediaOutputs outputs);
+MediaOutputs GetMediaOutputs();
+
 class MediaPlayer;
+namespace Detail {
+class VideoRenderer;
+}
 
 // Where the player's playback stands. Its state changes are raised on the UI dispatcher.
 class MediaPlaybackSession {
@@ -72,8 +97,9 @@ private:
     Mvvm::Event<MediaPlaybackSession&> _playbackStateChanged;
 };
 
-// Plays a media source on libmpv, starting each new source by itself. Until a window backend gives it a
-// surface it runs without video or audio output, so the stream is fetched and decoded all the same.
+// Plays a media source on libmpv, starting each new source by itself. Without media outputs (the default) it
+// runs without video or audio, so the stream is fetched and decoded all the same. Only http and https sources
+// are played; any other scheme fails with SourceNotSupported and is never opened.
 //
 // A reference type: make it with std::make_shared, since its events reach it through a weak reference.
 // Use it on the UI thread; its events are raised there, from the dispatcher's queue.
@@ -104,6 +130,26 @@ public:
     }
     void MediaFailed(Mvvm::EventToken token) { _mediaFailed.Remove(token); }
 
+    // The size in device pixels that video is rendered at; the video keeps its aspect inside it on black.
+    // 0 x 0 renders nothing. ArgumentOutOfRangeException for a negative or absurdly large side. UI thread.
+    void VideoOutputSize(int width, int height);
+    // The newest complete frame of the current source, or nullopt before its first (and always without video
+    // output). Any thread.
+    std::optional<VideoFrame> CurrentVideoFrame() const;
+    // Raised on the UI dispatcher when a new frame is ready (coalesced: at most one pending at a time), and
+    // when a new source drops the last one.
+    Mvvm::EventToken VideoFrameAvailable(std::function<void(MediaPlayer&)> handler) {
+        return _videoFrameAvailable.Add(std::move(handler));
+    }
+    void VideoFrameAvailable(Mvvm::EventToken token) { _videoFrameAvailable.Remove(token); }
+
+    // 0.0 .. 1.0 (a value outside is clamped; NaN is an ArgumentOutOfRangeException), default 1.0. UI thread.
+    // Kept across sources.
+    double Volume() const;
+    void Volume(double value);
+    bool IsMuted() const;
+    void IsMuted(bool value);
+
 private:
     friend class MediaPlaybackSession;
     struct Wakeup;
@@ -111,15 +157,27 @@ private:
     void EnsureCore();
     void DrainEvents();
     void Handle(const mpv_event& event);
+    void Refuse(const std::shared_ptr<Core::MediaSource>& value, MediaPlayerError error, std::string message);
+    void StopCurrent();
+    void PostVideoFrameAvailable();
 
     MediaPlayerAudioCategory _audioCategory = MediaPlayerAudioCategory::Other;
     std::shared_ptr<Core::MediaSource> _source;
     MediaPlaybackSession _session;
     Mvvm::Event<MediaPlayer&> _mediaOpened;
     Mvvm::Event<MediaPlayer&, const MediaPlayerFailedEventArgs&> _mediaFailed;
+    Mvvm::Event<MediaPlayer&> _videoFrameAvailable;
+
+    const MediaOutputs _outputs;
+    int _videoWidth = 0;
+    int _videoHeight = 0;
+    double _volume = 1.0;
+    bool _muted = false;
+    std::atomic<bool> _framePosted{false};
 
     mpv_handle* _mpv = nullptr;
     std::unique_ptr<Wakeup> _wakeup;
+    std::unique_ptr<Detail::VideoRenderer> _video;  // freed before the core
     // The playlist entry of the source last set: 0 when there is none, -1 for whatever a redirect starts next.
     std::int64_t _requestedEntry = 0;
     std::int64_t _startedEntry = 0;    // the entry mpv is on now
