@@ -230,10 +230,6 @@ void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
     _playing = false;
     _buffering = false;
     _lastError.clear();
-    if (_video) {
-        _video->Clear();  // the last source's picture goes with it
-        PostVideoFrameAvailable();
-    }
     if (!value) {
         _source = nullptr;
         StopCurrent();

@@ -133,11 +133,9 @@ public:
     // The size in device pixels that video is rendered at; the video keeps its aspect inside it on black.
     // 0 x 0 renders nothing. ArgumentOutOfRangeException for a negative or absurdly large side. UI thread.
     void VideoOutputSize(int width, int height);
-    // The newest complete frame of the current source, or nullopt before its first (and always without video
-    // output). Any thread.
+    // The newest complete frame, or nullopt before the first (and always without video output). Any thread.
     std::optional<VideoFrame> CurrentVideoFrame() const;
-    // Raised on the UI dispatcher when a new frame is ready (coalesced: at most one pending at a time), and
-    // when a new source drops the last one.
+    // Raised on the UI dispatcher when a new frame is ready (coalesced: at most one pending at a time).
     Mvvm::EventToken VideoFrameAvailable(std::function<void(MediaPlayer&)> handler) {
         return _videoFrameAvailable.Add(std::move(handler));
     }

@@ -86,13 +86,6 @@ std::optional<VideoFrame> VideoRenderer::Current() const {
     return _current;
 }
 
-void VideoRenderer::Clear() {
-    std::optional<VideoFrame> dropped;  // let go outside the lock
-    std::lock_guard lock(_mutex);
-    dropped = std::exchange(_current, std::nullopt);
-    _hasVideo = false;
-}
-
 // On one of mpv's threads, where no mpv call may be made.
 void VideoRenderer::OnUpdate(void* data) {
     auto* self = static_cast<VideoRenderer*>(data);

@@ -34,8 +34,6 @@ public:
     void OutputSize(int width, int height);
     // Any thread.
     std::optional<VideoFrame> Current() const;
-    // Drops the current frame: a new source starts with none.
-    void Clear();
 
 private:
     struct BufferPool;
@@ -53,7 +51,7 @@ private:
     bool _update = false;   // mpv asked for an update
     bool _redraw = false;   // the output size changed
     bool _quit = false;
-    bool _hasVideo = false; // mpv had a frame since the last Clear
+    bool _hasVideo = false; // mpv has had a frame to draw
     int _width = 0;
     int _height = 0;
     std::optional<VideoFrame> _current;
