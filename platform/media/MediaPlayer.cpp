@@ -43,10 +43,7 @@ MediaOutputs outputs;
 constexpr const char* ProtocolWhitelist = "http,https,tls,tcp,crypto,httpproxy";
 
 bool PlayableScheme(const Net::Uri& uri) {
-    if (!uri.IsAbsoluteUri()) return false;
-    std::string scheme = uri.Scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    return scheme == "http" || scheme == "https";
+    return uri.IsAbsoluteUri() && (uri.Scheme() == "http" || uri.Scheme() == "https");  // schemes are read lower-case
 }
 
 // Sets a key/value list option from one pair, so that the value's commas need no quoting.

@@ -1,16 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerElement.h"
 #include "platform/media/MediaSource.h"
+#include "servicedouble/LiveStream.h"
 #include "tests/platform/media/StreamDouble.h"
 #include "tests/support/Await.h"
 
@@ -209,6 +216,156 @@ TEST_F(MediaPlayerTest, ElementHandsItsSourceToTheAttachedPlayer) {
     element.Source(next);
     EXPECT_EQ(player->Source(), next);
     EXPECT_TRUE(PlaysWithin(player, 15s));
+}
+
+}  // namespace
+
+namespace {
+
+// A segment of the double's stream as a local file, which mpv plays well if it is ever handed it.
+class LocalSegment {
+public:
+    LocalSegment() : _path(std::filesystem::temp_directory_path() / ("quillora-segment-" + std::to_string(getpid()) + ".ts")) {
+        std::ofstream out(_path, std::ios::binary);
+        const std::string bytes = ServiceDouble::LiveStream::Instance().Segment(0);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    ~LocalSegment() {
+        std::error_code ignored;
+        std::filesystem::remove(_path, ignored);
+    }
+    std::string Address() const { return "file://" + _path.string(); }
+
+private:
+    std::filesystem::path _path;
+};
+
+std::shared_ptr<MediaSource> SourceAt(const std::string& address) {
+    return MediaSource::CreateFromAdaptiveMediaSource(
+        std::make_shared<AdaptiveMediaSource>(Platform::Net::Uri(address), std::vector<std::uint32_t>{}, true));
+}
+
+// The source's address; "{file}" stands for a playable local file.
+class MediaPlayerSchemeTest : public MediaPlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediaPlayerSchemeTest, RefusesASourceThatIsNotHttpAndNeverOpensIt) {
+    static const LocalSegment segment;
+    std::string address = GetParam();
+    if (const auto at = address.find("{file}"); at != std::string::npos) {
+        address.replace(at, 6, segment.Address().substr(std::string("file://").size()));
+    }
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    const auto source = SourceAt(address);
+    player->Source(source);
+    EXPECT_EQ(player->Source(), source);
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+    ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 5s)) << address;
+    MediaTest::PumpFor(1500ms);  // long enough for mpv to open and start a local file
+    ASSERT_EQ(reports.errors.size(), 1u);
+    EXPECT_EQ(reports.errors[0], MediaPlayerError::SourceNotSupported);
+    EXPECT_NE(reports.failures[0].find(source->Uri().ToString()), std::string::npos) << reports.failures[0];
+    EXPECT_EQ(reports.opened, 0) << address << " was opened";
+    EXPECT_FALSE(reports.Reached(MediaPlaybackState::Opening));
+    EXPECT_FALSE(reports.Reached(MediaPlaybackState::Playing));
+    EXPECT_FALSE(reports.offUiThread);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerSchemeTest, ::testing::Values(
+    "file://{file}",
+    "FILE://{file}",
+    "ftp://quillora.test/hls/a/index.m3u8",
+    "edl://quillora.test/a",
+    "memory://quillora.test/a",
+    "httpx://quillora.test/hls/a/index.m3u8",
+    "hls+http://quillora.test/hls/a/index.m3u8"));
+
+TEST_F(MediaPlayerTest, ARefusedSourceStopsTheOneBefore) {
+    static const LocalSegment segment;
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Source(Source());
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+
+    player->Source(SourceAt(segment.Address()));
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+    ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 5s));
+    MediaTest::PumpFor(500ms);
+    const std::size_t fetched = SegmentRequests();
+    MediaTest::PumpFor(2000ms);
+    EXPECT_EQ(SegmentRequests(), fetched) << "the last source still plays";
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+
+    player->Source(Source(1));
+    EXPECT_TRUE(PlaysWithin(player, 15s)) << "the player did not play the next source";
+}
+
+// A live playlist that names a local file, the way a peer on the path could rewrite it after the manifest was read.
+TEST_F(MediaPlayerTest, NeverReadsALocalFileThatTheStreamNames) {
+    static const LocalSegment segment;
+    const auto source = Source();
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment.Address() +
+                                 "\n#EXTINF:1.0,\n" + segment.Address() + "\n#EXT-X-ENDLIST\n";
+    server.SetReply(StreamPath("live.m3u8"), {200, PlaylistType, playlist});
+
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Source(source);
+    ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 20s)) << "no failure was reported";
+    EXPECT_FALSE(reports.Reached(MediaPlaybackState::Playing)) << "the local file was played";
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+}
+
+struct VolumeCase {
+    double set;
+    double expected;
+};
+
+class MediaPlayerVolumeTest : public ::testing::TestWithParam<VolumeCase> {};
+
+TEST_P(MediaPlayerVolumeTest, KeepsTheVolumeWithinRange) {
+    MediaPlayer player;
+    EXPECT_EQ(player.Volume(), 1.0);
+    player.Volume(GetParam().set);
+    EXPECT_DOUBLE_EQ(player.Volume(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerVolumeTest, ::testing::Values(
+    VolumeCase{0.0, 0.0}, VolumeCase{0.35, 0.35}, VolumeCase{1.0, 1.0}, VolumeCase{1.5, 1.0}, VolumeCase{-0.2, 0.0},
+    VolumeCase{std::numeric_limits<double>::infinity(), 1.0}));
+
+TEST(MediaPlayerVolume, RefusesNaN) {
+    MediaPlayer player;
+    player.Volume(0.4);
+    EXPECT_THROW(player.Volume(std::numeric_limits<double>::quiet_NaN()), Platform::ArgumentOutOfRangeException);
+    EXPECT_DOUBLE_EQ(player.Volume(), 0.4);
+}
+
+// Volume and mute set before the first source reach the core when it starts, and what is set while one
+// source plays holds for the next.
+TEST_F(MediaPlayerTest, KeepsVolumeAndMuteAcrossSources) {
+    auto player = std::make_shared<MediaPlayer>();
+    EXPECT_FALSE(player->IsMuted());
+    player->Volume(0.25);
+    player->IsMuted(true);
+    player->Source(Source());
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+    EXPECT_DOUBLE_EQ(player->Volume(), 0.25);
+    EXPECT_TRUE(player->IsMuted());
+
+    player->Volume(0.6);
+    player->IsMuted(false);
+    player->Source(nullptr);
+    player->Source(Source(1));
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+    EXPECT_DOUBLE_EQ(player->Volume(), 0.6);
+    EXPECT_FALSE(player->IsMuted());
+
+    player->IsMuted(true);
+    player->Source(Source(2));
+    ASSERT_TRUE(PlaysWithin(player, 15s));
+    EXPECT_DOUBLE_EQ(player->Volume(), 0.6);
+    EXPECT_TRUE(player->IsMuted());
 }
 
 }  // namespace
