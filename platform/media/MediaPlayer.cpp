@@ -106,6 +106,7 @@ MediaPlayer::~MediaPlayer() {
     if (!_mpv) return;
     // After this no wake-up call is under way or to come, so the target can go.
     mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+    _renderer = nullptr;
     _video.reset();  // the render context must go before the core
     mpv_terminate_destroy(_mpv);
 }
@@ -121,6 +122,7 @@ void MediaPlayer::EnsureCore() {
     // that opens, or nowhere.
     bool ok = set("vo", _outputs.video ? "libmpv" : "null") &&
               set("ao", _outputs.audio ? "pipewire,pulse,alsa" : "null") && set("audio-fallback-to-null", "yes") &&
+              set("audio-client-name", "Quillora") &&
               set("config", "no") && set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") &&
               set("input-default-bindings", "no") && set("idle", "yes") &&
               set("tls-verify", "yes") && set("volume", std::to_string(_volume * 100)) &&
@@ -145,6 +147,7 @@ void MediaPlayer::EnsureCore() {
             throw;
         }
         _video->OutputSize(_videoWidth, _videoHeight);
+        _renderer = _video.get();
     }
     mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
     mpv_request_log_messages(mpv, "error");
@@ -174,7 +177,8 @@ void MediaPlayer::VideoOutputSize(int width, int height) {
 }
 
 std::optional<VideoFrame> MediaPlayer::CurrentVideoFrame() const {
-    return _video ? _video->Current() : std::nullopt;
+    const auto* renderer = _renderer.load();
+    return renderer ? renderer->Current() : std::nullopt;
 }
 
 double MediaPlayer::Volume() const {

@@ -20,8 +20,8 @@ namespace Platform::Media::Playback::Detail {
 // before the core.
 class VideoRenderer {
 public:
-    // The largest side rendered: beyond any screen, and small enough that a frame's size cannot overflow.
-    static constexpr int MaxSide = 16384;
+    // The largest side rendered: beyond 8K screens, and a frame stays under 256 MiB.
+    static constexpr int MaxSide = 8192;
 
     // frameReady runs on the render thread after each new frame is published.
     // InvalidOperationException when the core refuses a render context.

@@ -208,7 +208,7 @@ TEST_P(MediaPlayerBadSizeTest, RefusesANegativeOrHugeSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBadSizeTest, ::testing::Values(
-    BadSize{-1, 10}, BadSize{10, -1}, BadSize{100000, 10}, BadSize{10, 100000},
+    BadSize{-1, 10}, BadSize{10, -1}, BadSize{8193, 10}, BadSize{10, 8193},
     BadSize{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
 
 }  // namespace
