@@ -3,6 +3,7 @@
 #include <mpv/client.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -113,6 +114,11 @@ MediaPlayer::~MediaPlayer() {
 
 void MediaPlayer::EnsureCore() {
     if (_mpv) return;
+    // libmpv will not start under a locale whose numbers differ from C's, as a GUI toolkit sets the user's;
+    // the program formats and reads its numbers itself, so C's numbers change nothing else.
+    if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); !numeric || std::strcmp(numeric, "C") != 0) {
+        std::setlocale(LC_NUMERIC, "C");
+    }
     mpv_handle* mpv = mpv_create();
     if (!mpv) throw InvalidOperationException("The media player could not be started.");
     const auto set = [mpv](const char* name, const std::string& value) {
@@ -125,8 +131,9 @@ void MediaPlayer::EnsureCore() {
               set("audio-client-name", "Quillora") &&
               set("config", "no") && set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") &&
               set("input-default-bindings", "no") && set("idle", "yes") &&
-              set("tls-verify", "yes") && set("volume", std::to_string(_volume * 100)) &&
-              set("mute", _muted ? "yes" : "no");
+              set("tls-verify", "yes") && set("mute", _muted ? "yes" : "no");
+    double volume = _volume * 100;
+    ok = ok && mpv_set_option(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
     // Only the network reaches the player: no local files or devices named by a playlist, an HLS line or a
     // redirect, whatever libmpv's and ffmpeg's defaults are.
     ok = ok && set("load-unsafe-playlists", "no") &&

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -314,6 +315,22 @@ TEST_F(MediaPlayerTest, NeverReadsALocalFileThatTheStreamNames) {
     ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 20s)) << "no failure was reported";
     EXPECT_FALSE(reports.Reached(MediaPlaybackState::Playing)) << "the local file was played";
     EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
+}
+
+// A window toolkit sets the user's locale, whose numbers libmpv refuses to start under.
+TEST_F(MediaPlayerTest, StartsUnderALocaleWithOtherNumbers) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+        GTEST_SKIP() << "no German locale here";
+    }
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Volume(0.5);
+    player->Source(Source());
+    const bool played = PlaysWithin(player, 15s);
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_TRUE(played) << (reports.failures.empty() ? "" : reports.failures[0]);
+    EXPECT_DOUBLE_EQ(player->Volume(), 0.5);
 }
 
 struct VolumeCase {
