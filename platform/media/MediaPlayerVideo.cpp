@@ -109,12 +109,27 @@ void VideoRenderer::Run() {
         if (newFrame) _hasVideo = true;
         const int width = _width;
         const int height = _height;
-        if ((newFrame || (redraw && _hasVideo)) && width > 0 && height > 0) {
+        const bool visible = width > 0 && height > 0;
+        if (newFrame || (redraw && _hasVideo && visible)) {
             lock.unlock();
-            Render(width, height);
+            if (visible) {
+                Render(width, height);
+            } else {
+                Skip();
+            }
             lock.lock();
         }
     }
+}
+
+// mpv's output waits for each frame to be taken; with nothing to draw into, it is taken undrawn.
+void VideoRenderer::Skip() {
+    int skip = 1;
+    mpv_render_param params[] = {
+        {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
+        {MPV_RENDER_PARAM_INVALID, nullptr},
+    };
+    mpv_render_context_render(_context, params);
 }
 
 void VideoRenderer::Render(int width, int height) {

@@ -41,6 +41,7 @@ private:
     static void OnUpdate(void* data);
     void Run();
     void Render(int width, int height);
+    void Skip();
 
     mpv_render_context* _context = nullptr;
     std::function<void()> _frameReady;
