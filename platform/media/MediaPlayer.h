@@ -110,7 +110,7 @@ public:
     MediaPlayer(const MediaPlayer&) = delete;
     MediaPlayer& operator=(const MediaPlayer&) = delete;
 
-    // Kept for the audio output that a window backend opens; with no output it changes nothing.
+    // Kept; every category sounds through the same desktop output.
     MediaPlayerAudioCategory AudioCategory() const { return _audioCategory; }
     void AudioCategory(MediaPlayerAudioCategory value) { _audioCategory = value; }
 
@@ -131,7 +131,7 @@ public:
     void MediaFailed(Mvvm::EventToken token) { _mediaFailed.Remove(token); }
 
     // The size in device pixels that video is rendered at; the video keeps its aspect inside it on black.
-    // 0 x 0 renders nothing. ArgumentOutOfRangeException for a negative or absurdly large side. UI thread.
+    // 0 x 0 renders nothing. ArgumentOutOfRangeException for a side below 0 or above 8192. UI thread.
     void VideoOutputSize(int width, int height);
     // The newest complete frame, or nullopt before the first (and always without video output). Any thread.
     std::optional<VideoFrame> CurrentVideoFrame() const;
