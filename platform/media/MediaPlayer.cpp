@@ -132,6 +132,9 @@ void MediaPlayer::EnsureCore() {
               set("config", "no") && set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") &&
               set("input-default-bindings", "no") && set("idle", "yes") &&
               set("tls-verify", "yes") && set("mute", _muted ? "yes" : "no");
+    // A silent stream host is given up on after this many seconds without a byte. A master playlist that fails
+    // in ffmpeg is tried once more as mpv's own playlist, so a room's failure comes within twice that.
+    ok = ok && set("network-timeout", "10");
     double volume = _volume * 100;
     ok = ok && mpv_set_option(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
     // Only the network reaches the player: no local files or devices named by a playlist, an HLS line or a

@@ -219,9 +219,6 @@ TEST_F(MediaPlayerTest, ElementHandsItsSourceToTheAttachedPlayer) {
     EXPECT_TRUE(PlaysWithin(player, 15s));
 }
 
-}  // namespace
-
-namespace {
 
 // A segment of the double's stream as a local file, which mpv plays well if it is ever handed it.
 class LocalSegment {
@@ -383,6 +380,21 @@ TEST_F(MediaPlayerTest, KeepsVolumeAndMuteAcrossSources) {
     ASSERT_TRUE(PlaysWithin(player, 15s));
     EXPECT_DOUBLE_EQ(player->Volume(), 0.6);
     EXPECT_TRUE(player->IsMuted());
+}
+
+
+// A stream host that takes the request and never answers: the player gives up within a bound a user can wait.
+TEST_F(MediaPlayerTest, GivesUpOnASilentStreamHost) {
+    const auto source = Source();
+    server.SetFault(StreamPath("live.m3u8"), {.delay = 45s});
+
+    auto player = std::make_shared<MediaPlayer>();
+    Reports reports(*player);
+    player->Source(source);
+    ASSERT_TRUE(MediaTest::PumpUntil([&] { return !reports.failures.empty(); }, 30s)) << "still waiting after 30 s";
+    EXPECT_EQ(reports.errors[0], MediaPlayerError::NetworkError) << reports.failures[0];
+    EXPECT_FALSE(reports.Reached(MediaPlaybackState::Playing));
+    EXPECT_EQ(player->PlaybackSession().PlaybackState(), MediaPlaybackState::None);
 }
 
 }  // namespace
