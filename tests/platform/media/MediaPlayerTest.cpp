@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -383,10 +386,36 @@ TEST_F(MediaPlayerTest, KeepsVolumeAndMuteAcrossSources) {
 }
 
 
-// A stream host that takes the request and never answers: the player gives up within a bound a user can wait.
+// A loopback port that takes connections and never answers: the socket listens and never accepts, so the
+// kernel completes each connection and the request waits in its queue.
+class SilentPort {
+public:
+    SilentPort() : _fd(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_fd, 16) != 0 ||
+            ::getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "no silent port";
+        }
+        _port = ntohs(address.sin_port);
+    }
+    ~SilentPort() { ::close(_fd); }
+    int Port() const { return _port; }
+
+private:
+    int _fd;
+    int _port = 0;
+};
+
+// The stream's variant lives on a host that never answers: the player gives up within a bound a user can wait.
 TEST_F(MediaPlayerTest, GivesUpOnASilentStreamHost) {
+    const SilentPort silent;
     const auto source = Source();
-    server.SetFault(StreamPath("live.m3u8"), {.delay = 45s});
+    server.SetReply(StreamPath("index.m3u8"),
+                    {200, PlaylistType, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nhttp://127.0.0.1:" +
+                                            std::to_string(silent.Port()) + "/live.m3u8\n"});
 
     auto player = std::make_shared<MediaPlayer>();
     Reports reports(*player);
