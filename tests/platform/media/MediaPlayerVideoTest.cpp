@@ -195,6 +195,26 @@ TEST_F(MediaPlayerVideoTest, KeepsRenderingAcrossSources) {
     EXPECT_TRUE(Opaque(*next));
 }
 
+// A frame notice still queued when the player goes finds it gone; the renderer stops with it.
+TEST_F(MediaPlayerVideoTest, GoesQuietWhenDroppedWithAFrameNoticeQueued) {
+    auto player = std::make_shared<MediaPlayer>();
+    int raised = 0;
+    player->VideoFrameAvailable([&](MediaPlayer&) { ++raised; });
+    player->VideoOutputSize(160, 90);
+    player->Source(Source());
+    ASSERT_TRUE(FrameWhere(*player, [](const VideoFrame&) { return true; }));
+    const auto held = player->CurrentVideoFrame();  // a painter may still hold a frame
+
+    std::this_thread::sleep_for(200ms);  // the next notice is queued meanwhile
+    raised = 0;
+    std::weak_ptr<MediaPlayer> weak = player;
+    player.reset();
+    EXPECT_TRUE(weak.expired());
+    MediaTest::PumpFor(300ms);
+    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(Opaque(*held)) << "a held frame changed after its player went";
+}
+
 struct BadSize {
     int width;
     int height;
