@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +30,8 @@ using namespace std::chrono_literals;
 using Platform::Media::Core::MediaSource;
 using Platform::Media::Streaming::Adaptive::AdaptiveMediaSource;
 using Platform::Media::Streaming::Adaptive::AdaptiveMediaSourceCreationStatus;
+
+extern char** environ;
 
 namespace {
 
@@ -64,6 +69,31 @@ bool RowIs(const VideoFrame& frame, int y, std::uint32_t colour) {
 }
 
 constexpr std::uint32_t Black = 0xFF000000;
+
+// Two seconds of one flat colour as an MPEG-TS segment, made by the ffmpeg command line (no shell); empty on failure.
+std::string FlatSegment(const std::string& colour) {
+    const auto path = std::filesystem::temp_directory_path() / ("quillora-flat-" + std::to_string(getpid()) + ".ts");
+    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+                                     "-f", "lavfi", "-i", "color=c=" + colour + ":size=160x90:rate=25:duration=2",
+                                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
+                                     "-f", "mpegts", path.string()};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, "ffmpeg", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    return bytes;
+}
 
 class MediaPlayerVideoTest : public MediaTest::StreamTest {
 protected:
@@ -213,6 +243,31 @@ TEST_F(MediaPlayerVideoTest, GoesQuietWhenDroppedWithAFrameNoticeQueued) {
     MediaTest::PumpFor(300ms);
     EXPECT_EQ(raised, 0);
     EXPECT_TRUE(Opaque(*held)) << "a held frame changed after its player went";
+}
+
+// Each channel lands where the painter reads it: a flat colour with three different channels comes back as
+// 0xFFRRGGBB, within what the trip through YUV loses.
+TEST_F(MediaPlayerVideoTest, LaysPixelsOutAsOpaqueRgb32) {
+    const std::string segment = FlatSegment("0x3070C0");
+    ASSERT_FALSE(segment.empty()) << "ffmpeg could not make the segment";
+    const auto source = Source();
+    server.SetReply(StreamPath("flat.ts"), {200, std::string(ServiceDouble::SegmentType), segment});
+    server.SetReply(StreamPath("live.m3u8"),
+                    {200, std::string(ServiceDouble::PlaylistType),
+                     "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nflat.ts\n#EXT-X-ENDLIST\n"});
+
+    auto player = std::make_shared<MediaPlayer>();
+    player->VideoOutputSize(64, 36);
+    player->Source(source);
+    const auto frame = FrameWhere(*player, [](const VideoFrame&) { return true; });
+    ASSERT_TRUE(frame);
+    const std::uint32_t pixel = Pixel(*frame, 32, 18);
+    const auto near = [](std::uint32_t value, std::uint32_t expected) {
+        return (value > expected ? value - expected : expected - value) <= 24;
+    };
+    EXPECT_EQ(pixel >> 24, 0xFFu);
+    EXPECT_TRUE(near((pixel >> 16) & 0xFF, 0x30) && near((pixel >> 8) & 0xFF, 0x70) && near(pixel & 0xFF, 0xC0))
+        << std::hex << "0x" << pixel << " is not near 0xFF3070C0";
 }
 
 struct BadSize {
