@@ -114,8 +114,8 @@ MediaPlayer::~MediaPlayer() {
 
 void MediaPlayer::EnsureCore() {
     if (_mpv) return;
-    // libmpv will not start under a locale whose numbers differ from C's, as a GUI toolkit sets the user's;
-    // the program formats and reads its numbers itself, so C's numbers change nothing else.
+    // libmpv will not start under a locale whose numbers differ from C's, as a GUI toolkit sets the user's, and
+    // needs C's for as long as it runs: from the first player on, the process's LC_NUMERIC is "C".
     if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); !numeric || std::strcmp(numeric, "C") != 0) {
         std::setlocale(LC_NUMERIC, "C");
     }

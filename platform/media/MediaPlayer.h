@@ -99,7 +99,8 @@ private:
 
 // Plays a media source on libmpv, starting each new source by itself. Without media outputs (the default) it
 // runs without video or audio, so the stream is fetched and decoded all the same. Only http and https sources
-// are played; any other scheme fails with SourceNotSupported and is never opened.
+// are played; any other scheme fails with SourceNotSupported and is never opened. Starting the first source
+// sets the process's LC_NUMERIC to "C", which libmpv requires.
 //
 // A reference type: make it with std::make_shared, since its events reach it through a weak reference.
 // Use it on the UI thread; its events are raised there, from the dispatcher's queue.
