@@ -56,7 +56,12 @@ VideoRenderer::VideoRenderer(mpv_handle* core, std::function<void()> frameReady)
         throw InvalidOperationException("The media player could not start its video output.");
     }
     mpv_render_context_set_update_callback(_context, &VideoRenderer::OnUpdate, this);
-    _thread = std::thread([this] { Run(); });
+    try {
+        _thread = std::thread([this] { Run(); });
+    } catch (...) {
+        mpv_render_context_free(_context);
+        throw;
+    }
 }
 
 VideoRenderer::~VideoRenderer() {
