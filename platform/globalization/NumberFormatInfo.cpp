@@ -51,14 +51,23 @@ NumberFormatInfo NumberFormatInfo::ForLocale(std::string_view localeName) {
     return info;
 }
 
+namespace {
+std::mutex cultureMutex;
+std::string keptCulture;  // guarded by cultureMutex
+}  // namespace
+
+void KeepNumberCulture(std::string localeName) {
+    std::lock_guard lock(cultureMutex);
+    keptCulture = std::move(localeName);
+}
+
 NumberFormatInfo NumberFormatInfo::CurrentInfo() {
     // ICU's symbol data is slow to build, so the last culture is kept for as long as the locale stays.
-    static std::mutex mutex;
     static std::string cachedName = "C";
     static NumberFormatInfo cached;
+    std::lock_guard lock(cultureMutex);
     const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string name = current ? current : "C";
-    std::lock_guard lock(mutex);
+    const std::string name = !keptCulture.empty() ? keptCulture : current ? current : "C";
     if (name != cachedName) {
         cached = ForLocale(name);
         cachedName = name;

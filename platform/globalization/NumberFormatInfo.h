@@ -31,6 +31,10 @@ private:
 
 // The general text of a double ("G"): the shortest digits that read back as the same value, in exponent
 // form ("1.5E+20", "1E-05") for an exponent of 15 or more, or of -5 or less.
+// Keeps the current culture at the one the locale name gives while the process's LC_NUMERIC has to stay "C"
+// for a library that reads numbers through the C library; an empty name follows LC_NUMERIC again.
+void KeepNumberCulture(std::string localeName);
+
 std::string FormatGeneral(double value, const NumberFormatInfo& info = NumberFormatInfo::CurrentInfo());
 
 // Fixed-point text with exactly `decimals` digits after the separator ("F1", "F2"), rounded from the exact

@@ -10,6 +10,7 @@
 
 #include "platform/async/Dispatcher.h"
 #include "platform/core/Exceptions.h"
+#include "platform/globalization/NumberFormatInfo.h"
 #include "platform/media/MediaPlayerVideo.h"
 #include "platform/media/StreamAddress.h"
 #include "platform/net/NetworkSettings.h"
@@ -115,8 +116,10 @@ MediaPlayer::~MediaPlayer() {
 void MediaPlayer::EnsureCore() {
     if (_mpv) return;
     // libmpv will not start under a locale whose numbers differ from C's, as a GUI toolkit sets the user's, and
-    // needs C's for as long as it runs: from the first player on, the process's LC_NUMERIC is "C".
+    // needs C's for as long as it runs: from the first player on, the process's LC_NUMERIC is "C", while the
+    // number culture stays the user's.
     if (const char* numeric = std::setlocale(LC_NUMERIC, nullptr); !numeric || std::strcmp(numeric, "C") != 0) {
+        Globalization::KeepNumberCulture(numeric ? numeric : "C");
         std::setlocale(LC_NUMERIC, "C");
     }
     mpv_handle* mpv = mpv_create();

@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include <charconv>
 #include <cstdio>
 
 #include "platform/core/Exceptions.h"
@@ -24,8 +25,9 @@ struct PendingRequest {
 
 std::string TimeoutMessage(std::chrono::milliseconds timeout) {
     char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%g", static_cast<double>(timeout.count()) / 1000.0);
-    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds) + " seconds elapsing.";
+    const auto end = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(timeout.count()) / 1000.0,
+                                    std::chars_format::general, 6).ptr;
+    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds, end) + " seconds elapsing.";
 }
 
 std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::shared_ptr<HttpRequestMessage> request) {

@@ -110,9 +110,10 @@ std::string MediaTypeHeaderValue::ToString() const {
 MediaTypeWithQualityHeaderValue::MediaTypeWithQualityHeaderValue(std::string_view mediaType, double quality)
     : MediaTypeHeaderValue(mediaType) {
     if (!(quality >= 0.0 && quality <= 1.0)) throw ArgumentOutOfRangeException("quality");
+    // to_chars ignores the process locale, which may write "0,5".
     char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%.3g", quality);
-    Set("q", buffer);
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, quality, std::chars_format::general, 3).ptr;
+    Set("q", std::string(buffer, end));
 }
 
 MediaTypeWithQualityHeaderValue MediaTypeWithQualityHeaderValue::Parse(std::string_view text) {

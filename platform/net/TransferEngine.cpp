@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -295,8 +296,9 @@ std::string Configure(Transfer& t) {
 
 std::string Seconds(std::chrono::milliseconds value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(value.count()) / 1000.0);
-    return text;
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value.count()) / 1000.0,
+                                    std::chars_format::general, 6).ptr;
+    return std::string(text, end);
 }
 
 enum class RedirectStep { Follow, Keep, TooMany };

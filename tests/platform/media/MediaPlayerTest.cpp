@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
+#include "platform/globalization/NumberFormatInfo.h"
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerElement.h"
@@ -328,9 +329,13 @@ TEST_F(MediaPlayerTest, StartsUnderALocaleWithOtherNumbers) {
     player->Volume(0.5);
     player->Source(Source());
     const bool played = PlaysWithin(player, 15s);
+    // The C locale the player needs does not take the user's number culture away.
+    const std::string separator = Platform::Globalization::NumberFormatInfo::CurrentInfo().NumberDecimalSeparator();
+    Platform::Globalization::KeepNumberCulture("");
     std::setlocale(LC_NUMERIC, before.c_str());
     EXPECT_TRUE(played) << (reports.failures.empty() ? "" : reports.failures[0]);
     EXPECT_DOUBLE_EQ(player->Volume(), 0.5);
+    EXPECT_EQ(separator, ",");
 }
 
 struct VolumeCase {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -87,6 +88,17 @@ TEST(HttpHeadersTest, NamesCompareWithoutCaseAndValuesJoinForTheWire) {
     EXPECT_EQ(HttpHeaders::JoinValues(*std::next(headers.begin())), "Mozilla/5.0 (iPhone) Mobile/13B143");
     EXPECT_TRUE(headers.Remove("user-agent"));
     EXPECT_THROW(headers.GetValues("User-Agent"), InvalidOperationException);
+}
+
+// A window toolkit puts the process in the user's locale, whose decimal comma has no place in a header.
+TEST(HttpHeadersTest, QualityIsWrittenWithAPointUnderAnyLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "de_DE.utf8")) {
+        GTEST_SKIP() << "no German locale here";
+    }
+    const std::string text = MediaTypeWithQualityHeaderValue("text/html", 0.5).ToString();
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(text, "text/html; q=0.5");
 }
 
 TEST(HttpHeadersTest, ContentHeadersBelongToContent) {
