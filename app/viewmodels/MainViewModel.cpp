@@ -185,7 +185,10 @@ std::string MainViewModel::FormBody(const std::vector<std::string>& ignoreUids, 
 std::string MainViewModel::RoomPageAddress(std::string_view veyl_id) {
     // "." and ".." as a whole would be taken as a step within the path, not as a name.
     const bool dotSegment = veyl_id == "." || veyl_id == "..";
-    return "http://" + Common::Configuration::Current().ServiceHost + "/" +
+    // The service host may name the TLS port; room pages have their own plain-HTTP port.
+    const auto& configuration = Common::Configuration::Current();
+    const auto port = configuration.RoomPagePort == 80 ? std::string() : ":" + std::to_string(configuration.RoomPagePort);
+    return "http://" + configuration.ServiceHostName() + port + "/" +
            Platform::Net::PercentEncode(veyl_id, [dotSegment](unsigned char c) {
                return Platform::Net::IsUnreserved(c) && !(dotSegment && c == '.');
            });
@@ -214,10 +217,9 @@ FireAndForget MainViewModel::LoadData(bool isNew) {
             ++itemCount;
             if (!room) throw Platform::FormatException("The catalogue reply holds a null room.");
             if (itemCount % 7 == 6) room->is_ads = true;
-            if (!room->cover_m) {
-                if (!room->data2) throw Platform::FormatException("The room has neither cover_m nor data2.");
-                room->cover_m = room->data2->bigUrl;
-            }
+            // A room without either picture is listed without a cover: ending the batch here would keep its
+            // owner off the exclusion list, and every load-more would get the same room back first.
+            if (!room->cover_m && room->data2) room->cover_m = room->data2->bigUrl;
             listIgnoreUids.push_back(std::to_string(room->owner));
             VeylItemList()->Add(room);
             // A handler of that insertion may have started a new listing.

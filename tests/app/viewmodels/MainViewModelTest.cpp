@@ -195,7 +195,7 @@ TEST_F(MainViewModelTest, ASlotFlagInTheReplyIsKept) {
     EXPECT_FALSE((*m.VeylItemList())[1]->is_ads);
 }
 
-TEST_F(MainViewModelTest, MissingCoverFallsBackToBigUrlAndANullOneEndsTheBatch) {
+TEST_F(MainViewModelTest, MissingCoverFallsBackToBigUrlAndARoomWithNeitherIsListedWithoutOne) {
     Double().QueueReplies(ShowbizPath(), {
         Batch({{1}, {2, false, true}, {3, true, false, false, std::string()}, {4, false, false}, {5}}),
         Batch({{11}, {12}, {13}}),
@@ -207,15 +207,16 @@ TEST_F(MainViewModelTest, MissingCoverFallsBackToBigUrlAndANullOneEndsTheBatch) 
         for (const auto& room : e.NewItems()) coverOnInsert.push_back(room->cover_m);
     });
     Settle();
-    EXPECT_EQ(Owners(m), (std::vector<std::int32_t>{1, 2, 3}));
-    EXPECT_EQ(coverOnInsert, (std::vector<std::optional<std::string>>{"m1.jpg", "big2.jpg", ""}));
+    EXPECT_EQ(Owners(m), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(coverOnInsert,
+              (std::vector<std::optional<std::string>>{"m1.jpg", "big2.jpg", "", std::nullopt, "m5.jpg"}));
     EXPECT_FALSE(m.IsLoading());
 
-    // Only the listed owners are excluded, and the failing room was counted: 13 is the 6th received.
-    EXPECT_EQ(NextLoadMoreBody(ShowbizPath()), "ignoreUids=1.2.3&tabType=ALL");
-    ASSERT_EQ(m.VeylItemList()->Count(), 6u);
-    EXPECT_TRUE((*m.VeylItemList())[4]->is_ads);
-    EXPECT_EQ((*m.VeylItemList())[4]->owner, 12);
+    // The coverless room's owner is excluded too, so paging moves on: 11 is the 6th room received.
+    EXPECT_EQ(NextLoadMoreBody(ShowbizPath()), "ignoreUids=1.2.3.4.5&tabType=ALL");
+    ASSERT_EQ(m.VeylItemList()->Count(), 8u);
+    EXPECT_TRUE((*m.VeylItemList())[5]->is_ads);
+    EXPECT_EQ((*m.VeylItemList())[5]->owner, 11);
 }
 
 TEST_F(MainViewModelTest, AnEmptyReplyListsNothingAndEndsLoading) {
