@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <string_view>
 
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetworkSettings.h"
@@ -26,6 +27,7 @@ const Key kKeys[] = {
     {"collect-endpoint", &Configuration::CollectEndpoint},
     {"ca-file", &Configuration::CaFile},
     {"connect-to", nullptr},
+    {"room-page-port", nullptr},
 };
 
 std::string EnvironmentName(const std::string& key) {
@@ -46,6 +48,16 @@ std::string Trim(const std::string& text) {
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
+}
+
+// A decimal port from 1 to 65535, nothing around it; -1 otherwise.
+int ParsePort(const std::string& text) {
+    if (text.empty() || text.size() > 5) return -1;
+    for (char c : text) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    }
+    const int port = std::stoi(text);
+    return port >= 1 && port <= 65535 ? port : -1;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -98,14 +110,7 @@ bool Configuration::IsValidHost(const std::string& host) {
     if (host.empty() || host.size() > 253 + 6) return false;
     auto colon = host.rfind(':');
     std::string name = host.substr(0, colon);
-    if (colon != std::string::npos) {
-        auto port = host.substr(colon + 1);
-        if (port.empty() || port.size() > 5) return false;
-        for (char c : port) {
-            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        }
-        if (std::stoi(port) == 0 || std::stoi(port) > 65535) return false;
-    }
+    if (colon != std::string::npos && ParsePort(host.substr(colon + 1)) < 0) return false;
     if (name.empty() || name.front() == '.' || name.back() == '.' || name.front() == '-') return false;
     for (char c : name) {
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
@@ -128,16 +133,33 @@ Configuration Configuration::FromSources(const std::map<std::string, std::string
         if (!value) continue;
         if (key.text) {
             config.*key.text = *value;
-        } else {
+        } else if (key.name == std::string_view("connect-to")) {
             config.ConnectTo = SplitList(*value);
+        } else {
+            config.RoomPagePort = ParsePort(Trim(*value));
+            if (config.RoomPagePort < 0) {
+                throw Platform::ArgumentException("room-page-port: \"" + *value + "\" is not a port number from 1 to 65535.",
+                                                  "room-page-port");
+            }
         }
     }
     if (!config.ServiceHost.empty() && !IsValidHost(config.ServiceHost)) {
-        throw Platform::ArgumentException("The service host \"" + config.ServiceHost +
+        throw Platform::ArgumentException("service-host: \"" + config.ServiceHost +
                                               "\" is not a host name or address with an optional port.",
                                           "service-host");
     }
     return config;
+}
+
+std::string Configuration::ServiceHostName() const { return ServiceHost.substr(0, ServiceHost.rfind(':')); }
+
+void Configuration::RequireServiceHost() const {
+    if (ServiceHost.empty()) {
+        throw Platform::ArgumentException(
+            "service-host: no service host is configured; give --service-host=HOST, QUILLORA_SERVICE_HOST or "
+            "\"service-host = HOST\" in the config file.",
+            "service-host");
+    }
 }
 
 Configuration Configuration::Load(int argc, const char* const* argv, std::vector<std::string>* rest) {
@@ -153,12 +175,12 @@ Configuration Configuration::Load(int argc, const char* const* argv, std::vector
                 } else if (i + 1 < argc) {
                     commandLine[key] = argv[++i];
                 } else {
-                    throw Platform::ArgumentException("The option --" + key + " needs a value.", key);
+                    throw Platform::ArgumentException("--" + key + ": the option needs a value.", key);
                 }
                 continue;
             }
         }
-        if (!rest) throw Platform::ArgumentException("Unknown option: " + arg, "argv");
+        if (!rest) throw Platform::ArgumentException("unknown option: " + arg, "argv");
         rest->push_back(arg);
     }
     std::map<std::string, std::string> environment;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <pthread.h>
@@ -25,11 +26,18 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
+    // Every argument is an option of the configuration: anything else would be run past and show nothing.
     std::vector<std::string> args;
     try {
-        Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv, &args));
+        auto configuration = Quillora::Common::Configuration::Load(argc, argv);
+        configuration.RequireServiceHost();
+        Quillora::Common::Configuration::SetCurrent(std::move(configuration));
     } catch (const std::exception& e) {
-        std::cerr << "quillora: " << e.what() << "\n";
+        std::string message = e.what();
+        for (char& c : message) {
+            if (c == '\n' || c == '\r') c = ' ';  // a value may carry a line break; the message stays one line
+        }
+        std::cerr << "quillora: " << message << "\n";
         return EXIT_FAILURE;
     }
     if (const auto& endpoint = Quillora::Common::Configuration::Current().CollectEndpoint; !endpoint.empty()) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -89,5 +90,44 @@ TEST(Configuration, RejectsBadInputWithAClearError) {
     EXPECT_EQ(Configuration::Load(3, mixed, &rest).ServiceHost, "h.test");
     EXPECT_EQ(rest, std::vector<std::string>{"--demo"});
 }
+
+TEST(Configuration, RoomPagePortIsItsOwnSettingAndTheHostNameDropsThePort) {
+    auto config = Configuration::FromSources({}, {}, {{"service-host", "h.test:8443"}});
+    EXPECT_EQ(config.RoomPagePort, 80);
+    EXPECT_EQ(config.ServiceHostName(), "h.test");
+    config = Configuration::FromSources({{"room-page-port", "8080"}}, {}, {{"service-host", "h.test"}});
+    EXPECT_EQ(config.RoomPagePort, 8080);
+    EXPECT_EQ(config.ServiceHostName(), "h.test");
+}
+
+// Each refusal names the option it is about, so that the one line the program prints says what to fix.
+struct RefusalCase {
+    std::string name;
+    std::map<std::string, std::string> commandLine;
+    std::string option;
+};
+
+class ConfigurationRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ConfigurationRefusal, NamesTheOption) {
+    try {
+        Configuration::FromSources({}, {}, GetParam().commandLine).RequireServiceHost();
+        FAIL() << "accepted";
+    } catch (const Platform::ArgumentException& e) {
+        EXPECT_EQ(e.ParamName(), GetParam().option);
+        EXPECT_EQ(std::string(e.what()).rfind(GetParam().option + ": ", 0), 0u) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigurationRefusal,
+    ::testing::Values(RefusalCase{"NoHost", {}, "service-host"},
+                      RefusalCase{"EmptyHost", {{"service-host", ""}}, "service-host"},
+                      RefusalCase{"MalformedHost", {{"service-host", "a b"}}, "service-host"},
+                      RefusalCase{"PortNotANumber", {{"service-host", "h.test"}, {"room-page-port", "eighty"}}, "room-page-port"},
+                      RefusalCase{"PortZero", {{"service-host", "h.test"}, {"room-page-port", "0"}}, "room-page-port"},
+                      RefusalCase{"PortTooLarge", {{"service-host", "h.test"}, {"room-page-port", "65536"}}, "room-page-port"},
+                      RefusalCase{"PortWithText", {{"service-host", "h.test"}, {"room-page-port", "80x"}}, "room-page-port"}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace

@@ -135,6 +135,29 @@ TEST_F(GetLinkTest, AnAbsentOrEmptyIdentifierRequestsTheRootPage) {
     EXPECT_EQ(sent[1].target, "/");
 }
 
+// A service host may name its TLS port; room pages still go to the plain-HTTP port, 80 unless configured.
+TEST_F(GetLinkTest, RoomPagesGoToThePlainHttpPortWhateverPortTheServiceHostNames) {
+    auto config = Quillora::Common::Configuration::Current();
+    config.ServiceHost = std::string(ServiceDouble::HostName) + ":" + std::to_string(Double().HttpsPort());
+    Quillora::Common::Configuration::SetCurrent(config);
+    EXPECT_EQ(MainViewModel::RoomPageAddress("abc"), "http://quillora.test/abc");
+
+    const auto http = std::to_string(Double().HttpPort());
+    const auto https = std::to_string(Double().HttpsPort());
+    config.RoomPagePort = Double().HttpPort();
+    config.ConnectTo = {"quillora.test:" + https + ":127.0.0.1:" + https, "quillora.test:" + http + ":127.0.0.1:" + http};
+    Quillora::Common::Configuration::SetCurrent(config);
+    EXPECT_EQ(MainViewModel::RoomPageAddress("abc"), "http://quillora.test:" + http + "/abc");
+
+    Page("room1", "var CONFIG = {videoSrc: 'p.m3u8'}");
+    const auto item = Link("room1");
+    EXPECT_EQ(item->videoSrc, "p.m3u8");
+    const auto sent = Double().Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].scheme, "http");
+    EXPECT_EQ(sent[0].Header("Host"), "quillora.test:" + http);
+}
+
 // Identifiers come from the service; none may move the request off the configured host's root.
 struct HostileCase {
     std::string name;
