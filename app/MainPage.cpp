@@ -86,7 +86,12 @@ std::shared_ptr<MainPage> MainPage::Create() {
     return page;
 }
 
-MainPage::MainPage(ConstructionKey) { IsNameScope(true); }
+// Kept by the frame, so that a return from the player page shows this page where the user left it and does
+// not construct it again (review counter, screen view, click count).
+MainPage::MainPage(ConstructionKey) {
+    IsNameScope(true);
+    NavigationCacheMode(Controls::NavigationCacheMode::Required);
+}
 
 void MainPage::Construct() {
     InitCustomTitleBar();
@@ -174,14 +179,18 @@ Platform::Async::FireAndForget MainPage::InitRatingAsync() {
 void MainPage::OnNavigatedTo(NavigationEventArgs& e) {
     auto& navigation = SystemNavigationManager::GetForCurrentView();
     navigation.AppViewBackButtonVisibility(AppViewBackButtonVisibility::Collapsed);
-    // The handler keeps this page, and the frame it was shown in, for the rest of the process.
-    std::weak_ptr<Controls::Frame> frame;
-    if (auto* shown = Frame()) frame = std::static_pointer_cast<Controls::Frame>(shown->shared_from_this());
-    auto self = shared_from_this();
-    navigation.BackRequested([self, frame](const SystemNavigationManager&, BackRequestedEventArgs&) {
-        const auto current = frame.lock();
-        if (current && current->CanGoBack()) current->GoBack();
-    });
+    // The handler keeps this page, and the frame it was shown in, for the rest of the process. The frame keeps
+    // the page too and shows it again on a return, so one handler per page is enough.
+    if (!_backHandlerAdded) {
+        _backHandlerAdded = true;
+        std::weak_ptr<Controls::Frame> frame;
+        if (auto* shown = Frame()) frame = std::static_pointer_cast<Controls::Frame>(shown->shared_from_this());
+        auto self = shared_from_this();
+        navigation.BackRequested([self, frame](const SystemNavigationManager&, BackRequestedEventArgs&) {
+            const auto current = frame.lock();
+            if (current && current->CanGoBack()) current->GoBack();
+        });
+    }
     Page::OnNavigatedTo(e);
 }
 

@@ -72,6 +72,7 @@ private:
     std::shared_ptr<Platform::Xaml::Controls::GridView> GridViewCountry;
     std::shared_ptr<Platform::Xaml::Controls::Primitives::ToggleButton> TogglePaneButton;
     bool _contentLoaded = false;
+    bool _backHandlerAdded = false;
     std::shared_ptr<Platform::Xaml::Markup::ComponentBindings> _bindings;
 
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "platform/mvvm/Event.h"
@@ -31,6 +32,7 @@ public:
 
     Mvvm::EventToken BackRequested(BackRequestedHandler handler) { return _backRequested.Add(std::move(handler)); }
     void BackRequested(Mvvm::EventToken token) { _backRequested.Remove(token); }
+    std::size_t BackRequestedHandlerCount() const { return _backRequested.HandlerCount(); }
 
     // Calls every subscribed handler in order, all with the same event data; true when one marked it handled.
     bool RaiseBackRequested();

@@ -7,11 +7,48 @@ std::vector<Frame::PageFactory>& Frame::PageFactories() {
     return factories;
 }
 
+void Frame::CacheSize(std::int32_t value) {
+    if (value < 0) throw ArgumentOutOfRangeException("value", "The cache size cannot be negative.");
+    _cacheSize = value;
+    TrimCache();
+}
+
+std::shared_ptr<Page> Frame::TakeCached(std::type_index type) {
+    for (auto it = _cache.begin(); it != _cache.end(); ++it) {
+        if (it->type == type) {
+            auto page = std::move(it->page);
+            _cache.erase(it);
+            return page;
+        }
+    }
+    return nullptr;
+}
+
+void Frame::Keep(std::type_index type, std::shared_ptr<Page> page) {
+    if (page->NavigationCacheMode() == Controls::NavigationCacheMode::Disabled) return;
+    _cache.push_back({type, std::move(page)});
+    TrimCache();
+}
+
+void Frame::TrimCache() {
+    std::int32_t enabled = 0;
+    for (const auto& cached : _cache) enabled += cached.page->NavigationCacheMode() == Controls::NavigationCacheMode::Enabled;
+    for (auto it = _cache.begin(); enabled > _cacheSize && it != _cache.end();) {
+        if (it->page->NavigationCacheMode() == Controls::NavigationCacheMode::Enabled) {
+            it = _cache.erase(it);
+            --enabled;
+        } else {
+            ++it;
+        }
+    }
+}
+
 bool Frame::Show(std::type_index type, const IInspectable& parameter, NavigationMode mode) {
-    std::shared_ptr<Page> page;
+    std::shared_ptr<Page> page = TakeCached(type);
     try {
-        for (const auto& factory : PageFactories()) {
-            if (factory.type == type) page = factory.create();
+        const auto& factories = PageFactories();
+        for (auto it = factories.rbegin(); !page && it != factories.rend(); ++it) {
+            if (it->type == type) page = it->create();  // the latest registration wins
         }
         if (!page) throw ArgumentException("The page type is not known to the frame.", "sourcePageType");
     } catch (...) {
@@ -24,6 +61,8 @@ bool Frame::Show(std::type_index type, const IInspectable& parameter, Navigation
         NavigationEventArgs from(parameter, mode, type, IInspectable(page));
         old->OnNavigatedFrom(from);
         old->_frame = nullptr;
+        // Read now: a page may change its mind up to its departure.
+        if (old != page) Keep(_currentType, old);
     }
     page->_frame = this;
     Content(IInspectable(page));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,10 @@ namespace Platform::Xaml::Controls {
 class Frame;
 
 enum class NavigationMode { New = 0, Back = 1, Forward = 2, Refresh = 3 };
+
+// Whether the frame keeps a page once it is left: Disabled makes a new page for every visit; Enabled keeps it
+// while the frame's cache of such pages has room; Required keeps it always, outside that count.
+enum class NavigationCacheMode { Disabled = 0, Required = 1, Enabled = 2 };
 
 class NavigationEventArgs {
 public:
@@ -51,6 +56,9 @@ public:
     Page() = default;
     // The frame that shows this page, or null.
     Controls::Frame* Frame() const { return _frame; }
+    // Read by the frame when the page is left.
+    Controls::NavigationCacheMode NavigationCacheMode() const { return _navigationCacheMode; }
+    void NavigationCacheMode(Controls::NavigationCacheMode value) { _navigationCacheMode = value; }
 
 protected:
     friend class Controls::Frame;
@@ -59,12 +67,14 @@ protected:
 
 private:
     Controls::Frame* _frame = nullptr;
+    Controls::NavigationCacheMode _navigationCacheMode = Controls::NavigationCacheMode::Disabled;
 };
 
 using NavigationFailedEventHandler = std::function<void(const IInspectable& sender, NavigationFailedEventArgs& e)>;
 using NavigatedEventHandler = std::function<void(const IInspectable& sender, NavigationEventArgs& e)>;
 
-// Shows one page at a time, made fresh for each navigation from the page types registered with it.
+// Shows one page at a time, made from the page types registered with it, or taken from its cache of pages
+// that asked to be kept (one per page type, for any later navigation to that type).
 class Frame : public ContentControl {
 public:
     Frame() = default;
@@ -90,6 +100,9 @@ public:
     void GoBack();
     std::size_t BackStackDepth() const { return _backStack.size(); }
     std::type_index CurrentSourcePageType() const { return _currentType; }
+    // How many pages of NavigationCacheMode Enabled are kept; the least recently shown go first. Default 10.
+    std::int32_t CacheSize() const { return _cacheSize; }
+    void CacheSize(std::int32_t value);
 
     event_token NavigationFailed(NavigationFailedEventHandler handler) { return _navigationFailed.Add(std::move(handler)); }
     void NavigationFailed(event_token token) { _navigationFailed.Remove(token); }
@@ -105,10 +118,19 @@ private:
         std::type_index type;
         std::function<std::shared_ptr<Page>()> create;
     };
+    struct CachedPage {
+        std::type_index type;
+        std::shared_ptr<Page> page;
+    };
     static std::vector<PageFactory>& PageFactories();
     bool Show(std::type_index type, const IInspectable& parameter, NavigationMode mode);
+    std::shared_ptr<Page> TakeCached(std::type_index type);
+    void Keep(std::type_index type, std::shared_ptr<Page> page);
+    void TrimCache();
 
     std::vector<Entry> _backStack;
+    std::vector<CachedPage> _cache;  // least recently shown first
+    std::int32_t _cacheSize = 10;
     std::type_index _currentType = typeid(void);
     IInspectable _currentParameter;
     Mvvm::Event<const IInspectable&, NavigationFailedEventArgs&> _navigationFailed;

@@ -2,6 +2,7 @@
 
 #include "platform/media/MediaPlayer.h"
 #include "platform/services/SystemNavigationManager.h"
+#include "platform/storage/ApplicationData.h"
 #include "platform/xaml/InputInjector.h"
 #include "servicedouble/RoomPage.h"
 #include "tests/app/pages/AppFixture.h"
@@ -93,6 +94,33 @@ TEST_F(PlayerPageTest, ARoomPlaysItsStreamAndBackReturnsToTheMainPage) {
     EXPECT_EQ(page->CreationResult(), nullptr);
 
     SystemNavigationManager::GetForCurrentView().RaiseBackRequested();  // nothing to go back to
+    EXPECT_EQ(Shown<MainPage>(), main);
+}
+
+TEST_F(PlayerPageTest, ReturningShowsTheSameMainPageWhereTheUserLeftIt) {
+    const auto main = Shown<MainPage>();
+    const auto grid = Named<GridView>(*main, "DataListGridView");
+    auto& navigation = SystemNavigationManager::GetForCurrentView();
+    const auto counter = [] { return Platform::Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup("open"); };
+    const auto launched = counter();
+    const auto handlers = navigation.BackRequestedHandlerCount();
+    grid->ScrollHost()->ChangeView(std::nullopt, 150.0, std::nullopt, true);
+    ASSERT_TRUE(Pump([&] { return grid->ScrollHost()->VerticalOffset() > 0.0 && FirstRoom().first != nullptr; }));
+    const double offset = grid->ScrollHost()->VerticalOffset();
+
+    for (std::int32_t visit = 1; visit <= 3; ++visit) {
+        const auto index = FirstRoom().second;
+        ASSERT_NE(OpenRoom(index), nullptr);
+        navigation.RaiseBackRequested();
+        ASSERT_EQ(Shown<MainPage>(), main) << "visit " << visit;
+        EXPECT_EQ(main->ClickCount(), visit);
+        EXPECT_EQ(grid->ScrollHost()->VerticalOffset(), offset);
+        EXPECT_EQ(navigation.BackRequestedHandlerCount(), handlers);
+        EXPECT_EQ(counter(), launched);  // the review counter counts launches, not returns
+        EXPECT_EQ(navigation.AppViewBackButtonVisibility(), AppViewBackButtonVisibility::Collapsed);
+        ASSERT_TRUE(Pump([&] { return FirstRoom().first != nullptr; }));
+    }
+    navigation.RaiseBackRequested();  // nothing to go back to
     EXPECT_EQ(Shown<MainPage>(), main);
 }
 

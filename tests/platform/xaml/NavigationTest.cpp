@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,96 @@ TEST_F(FrameTest, NavigatesWithParametersAndGoesBackToAFreshPage) {
     EXPECT_FALSE(frame->CanGoBack());
     EXPECT_EQ(Log(), (std::vector<std::string>{"to A one framed", "from A", "to B - framed", "from B", "to A one back framed"}));
     EXPECT_THROW(frame->GoBack(), Platform::InvalidOperationException);
+}
+
+// A page whose cache mode is set before it is first left, the way a page's constructor sets it.
+template <char Id>
+class ModePage : public Page {};
+using ModePageA = ModePage<'a'>;
+using ModePageB = ModePage<'b'>;
+using ModePageC = ModePage<'c'>;
+
+struct CacheCase {
+    std::string name;
+    NavigationCacheMode mode;
+    std::int32_t cacheSize;
+    bool kept;  // the page left for another is the one a return shows
+};
+
+class FrameCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool registered = [] {
+            Frame::RegisterPageType(typeid(ModePageA), [] { return std::static_pointer_cast<Page>(Make<ModePageA>()); });
+            Frame::RegisterPageType(typeid(ModePageB), [] { return std::static_pointer_cast<Page>(Make<ModePageB>()); });
+            Frame::RegisterPageType(typeid(ModePageC), [] { return std::static_pointer_cast<Page>(Make<ModePageC>()); });
+            return true;
+        }();
+        (void)registered;
+    }
+    template <class TPage>
+    static std::shared_ptr<TPage> Make() {
+        auto page = std::make_shared<TPage>();
+        page->NavigationCacheMode(Mode());
+        return page;
+    }
+    static NavigationCacheMode& Mode() {
+        static NavigationCacheMode mode = NavigationCacheMode::Disabled;
+        return mode;
+    }
+    std::shared_ptr<Frame> frame = std::make_shared<Frame>();
+};
+
+class FrameCacheModeTest : public FrameCacheTest, public ::testing::WithParamInterface<CacheCase> {};
+
+TEST_P(FrameCacheModeTest, AReturnShowsTheKeptPageOrAFreshOne) {
+    Mode() = GetParam().mode;
+    frame->CacheSize(GetParam().cacheSize);
+    ASSERT_TRUE(frame->Navigate<ModePageA>());
+    const auto first = frame->Content().try_as<ModePageA>();
+    Mode() = NavigationCacheMode::Disabled;  // the page shown in between is never kept
+    ASSERT_TRUE(frame->Navigate<ModePageB>());
+    frame->GoBack();
+    EXPECT_EQ(frame->Content().try_as<ModePageA>() == first, GetParam().kept);
+    EXPECT_EQ(first->Frame(), GetParam().kept ? frame.get() : nullptr);
+    // A new navigation to the type is a visit too.
+    ASSERT_TRUE(frame->Navigate<ModePageB>());
+    ASSERT_TRUE(frame->Navigate<ModePageA>());
+    EXPECT_EQ(frame->Content().try_as<ModePageA>() == first, GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, FrameCacheModeTest,
+    ::testing::Values(CacheCase{"Disabled", NavigationCacheMode::Disabled, 10, false},
+                      CacheCase{"Enabled", NavigationCacheMode::Enabled, 10, true},
+                      CacheCase{"EnabledWithoutRoom", NavigationCacheMode::Enabled, 0, false},
+                      CacheCase{"Required", NavigationCacheMode::Required, 10, true},
+                      CacheCase{"RequiredWithoutRoom", NavigationCacheMode::Required, 0, true}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(FrameCacheTest, EnabledPagesBeyondTheCacheSizeGoLeastRecentlyShownFirstAndRequiredOnesStay) {
+    frame->CacheSize(1);
+    Mode() = NavigationCacheMode::Enabled;
+    frame->Navigate<ModePageA>();
+    const auto a = frame->Content().try_as<Page>();
+    frame->Navigate<ModePageB>();
+    const auto b = frame->Content().try_as<Page>();
+    Mode() = NavigationCacheMode::Required;
+    frame->Navigate<ModePageC>();  // B is kept now, in place of A
+    const auto c = frame->Content().try_as<Page>();
+    frame->Navigate<ModePageA>();  // C is kept beside B: it does not count
+    EXPECT_NE(frame->Content().try_as<Page>(), a);
+    frame->Navigate<ModePageB>();
+    EXPECT_EQ(frame->Content().try_as<Page>(), b);
+    frame->Navigate<ModePageC>();
+    EXPECT_EQ(frame->Content().try_as<Page>(), c);
+
+    // A page that turns its caching off before it is left is not kept.
+    c->NavigationCacheMode(NavigationCacheMode::Disabled);
+    frame->Navigate<ModePageA>();
+    frame->Navigate<ModePageC>();
+    EXPECT_NE(frame->Content().try_as<Page>(), c);
+    EXPECT_THROW(frame->CacheSize(-1), Platform::ArgumentOutOfRangeException);
 }
 
 TEST_F(FrameTest, FailedNavigationReportsThePageTypeAndKeepsTheCurrentPage) {
