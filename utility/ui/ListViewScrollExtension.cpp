@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "platform/async/Delay.h"
 #include "utility/ui/ScrollViewExtension.h"
@@ -22,6 +23,7 @@ Platform::Async::Task<void> ListViewScrollExtension::ScrollToIndex(std::shared_p
         throw Platform::ArgumentException("The control needs to inherit from ListViewBase!");
     }
     const auto scrollViewer = ScrollViewExtension::GetScrollViewer(listViewBase);
+    if (!scrollViewer) throw Platform::InvalidOperationException("The list has no scroll viewer to move.");
     auto container = std::dynamic_pointer_cast<Primitives::SelectorItem>(listViewBase->ContainerFromIndex(index));
     bool isVirtualizing = false;
     double previousOffset = 0;
@@ -31,6 +33,12 @@ Platform::Async::Task<void> ListViewScrollExtension::ScrollToIndex(std::shared_p
         listViewBase->ScrollIntoView(listViewBase->Items().GetAt(static_cast<std::uint32_t>(index)), ScrollIntoViewAlignment::Leading);
         co_await Platform::Async::Delay(std::chrono::milliseconds(1));
         container = std::dynamic_pointer_cast<Primitives::SelectorItem>(listViewBase->ContainerFromIndex(index));
+        // Bringing the item into view does not always realise it: a collapsed list realises nothing, and with
+        // equal items the list may show an earlier one of them.
+        if (!container) {
+            throw Platform::InvalidOperationException("The item at index " + std::to_string(index) +
+                                                      " has no container to scroll to.");
+        }
     }
     const auto content = scrollViewer->Content().as<UIElement>();
     const Point position = container->TransformToVisual(content.get()).TransformPoint({0, 0});

@@ -107,9 +107,9 @@ public:
 class ScrollToIndexTest : public ::testing::Test {
 protected:
     template <class List>
-    std::shared_ptr<List> MakeList(int count) {
+    std::shared_ptr<List> MakeList(int count, bool equalItems = false) {
         auto items = std::make_shared<Platform::Mvvm::ObservableCollection<std::string>>();
-        for (int i = 0; i < count; ++i) items->Add("item " + std::to_string(i));
+        for (int i = 0; i < count; ++i) items->Add(equalItems ? std::string("same") : "item " + std::to_string(i));
         auto list = std::make_shared<List>();
         list->ItemTemplate(std::make_shared<DataTemplate>([] { return Box(100, 50); }));
         list->ItemsSource(items);
@@ -169,6 +169,32 @@ TEST_F(ScrollToIndexTest, GridViewMovesAlongTheHorizontalAxisOnly) {
     EXPECT_EQ(grid->ScrollHost()->VerticalOffset(), 200);
     EXPECT_TRUE(moves.empty());  // the grid has no horizontal room here, so the view does not change
 }
+
+// Lists where bringing the item into view leaves it without a container.
+struct UnrealisedCase {
+    std::string name;
+    bool equalItems;  // the list may bring an earlier equal item into view
+    bool collapsed;   // a collapsed list realises nothing
+};
+
+class ScrollToUnrealisedTest : public ScrollToIndexTest, public ::testing::WithParamInterface<UnrealisedCase> {};
+
+TEST_P(ScrollToUnrealisedTest, FailsWithAnErrorInsteadOfCrashing) {
+    auto list = MakeList<ListView>(10000, GetParam().equalItems);
+    if (GetParam().collapsed) {
+        list->Visibility(Visibility::Collapsed);
+        list->UpdateLayout();
+    }
+    ASSERT_EQ(list->ContainerFromIndex(5000), nullptr);
+    auto task = ListViewScrollExtension::ScrollToIndex(list, 5000);
+    ASSERT_TRUE(Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(5)));
+    EXPECT_THROW(task.Get(), Platform::InvalidOperationException);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ScrollToUnrealisedTest,
+                         ::testing::Values(UnrealisedCase{"Collapsed", false, true},
+                                           UnrealisedCase{"RepeatedEqualItems", true, false}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(ScrollToIndexTest, AnyOtherListFailsAndScrollsNothing) {
     auto list = MakeList<OtherList>(100);
