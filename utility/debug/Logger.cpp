@@ -26,7 +26,8 @@ std::string TypeName(const std::type_info* type) {
     return name;
 }
 
-// Bytes that are not UTF-8 become U+FFFD, so that a message with stray bytes still makes a record.
+// Bytes that are not UTF-8 become U+FFFD, so that a text with stray bytes still makes a record: the file
+// takes UTF-8 only, and would refuse the whole record.
 std::string ValidUtf8(const std::string& text) {
     std::string out;
     out.reserve(text.size());
@@ -73,13 +74,13 @@ std::string ErrorRecord(const std::exception_ptr& e, const std::string& classNam
     record += ErrorText(e);
     record += LineEnd;
     record += "CLASS:";
-    record += className;
+    record += ValidUtf8(className);
     record += LineEnd;
     record += "METHOD:";
-    record += methodName;
+    record += ValidUtf8(methodName);
     record += LineEnd;
     record += "EXTRA:";
-    record += extraStr;
+    record += ValidUtf8(extraStr);
     record += LineEnd;
     record += "---------------";
     return record;
@@ -105,7 +106,7 @@ Platform::Async::Task<bool> Logger::LogAsync(std::exception_ptr e, std::string c
 Platform::Async::Task<bool> Logger::LogAsync(std::optional<std::string> info) {
     try {
         auto file = co_await LocalFolder()->CreateFileAsync(LogFileName, CreationCollisionOption::OpenIfExists);
-        co_await FileIO::AppendTextAsync(*file, LineEnd + info.value_or(""));
+        co_await FileIO::AppendTextAsync(*file, LineEnd + ValidUtf8(info.value_or("")));
         co_return true;
     } catch (...) {
     }

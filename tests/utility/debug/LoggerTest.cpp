@@ -91,6 +91,13 @@ INSTANTIATE_TEST_SUITE_P(Table, TextRecordTest,
                                            TextCase{"Unicode", "日本語", "\r\n日本語"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
+TEST_F(LoggerTest, StrayBytesInAnyTextAreReplacedAndTheRecordIsWritten) {
+    const auto error = std::make_exception_ptr(std::runtime_error("x"));
+    EXPECT_TRUE(Await(Logger::LogAsync(error, "C\xff", "M\xc3", "E\xed\xa0\x80")));  // a lone lead, a cut sequence, a surrogate
+    EXPECT_TRUE(Await(Logger::LogAsync(std::string("T\x80"))));
+    EXPECT_EQ(Log(), Record("std::runtime_error: x", "C\uFFFD", "M\uFFFD", "E\uFFFD\uFFFD\uFFFD") + "\r\nT\uFFFD");
+}
+
 TEST_F(LoggerTest, WithoutAnErrorNothingIsAppendedButTheLogIsCreated) {
     EXPECT_FALSE(Await(Logger::LogAsync(std::exception_ptr(), "C", "M", "X")));
     EXPECT_TRUE(std::filesystem::exists(LogPath()));
