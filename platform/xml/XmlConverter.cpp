@@ -1,6 +1,9 @@
 #include "platform/xml/XmlConverter.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -44,7 +47,95 @@ void WriteInteger(pugi::xml_node element, I value) {
     SetText(element, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
 }
 
+// The first character of text that XML 1.0 cannot carry, as "U+0000", or "a byte that is not UTF-8"; empty
+// when there is none.
+std::string FirstUncarried(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        const int length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || end - p < length) return "a byte that is not UTF-8";
+        char32_t code = length == 1 ? c : length == 2 ? (c & 0x1F) : length == 3 ? (c & 0x0F) : (c & 0x07);
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80) return "a byte that is not UTF-8";
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < Smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return "a byte that is not UTF-8";
+        const bool isXmlChar = code == 0x9 || code == 0xA || code == 0xD || (code >= 0x20 && code <= 0xD7FF) ||
+                               (code >= 0xE000 && code <= 0xFFFD) || code >= 0x10000;
+        if (!isXmlChar) {
+            char name[8];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code));
+            return name;
+        }
+        p += length;
+    }
+    return {};
+}
+
+constexpr char Base64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(std::string_view bytes) {
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
+        std::uint32_t chunk = 0;
+        for (std::size_t j = 0; j < 3; ++j) chunk = (chunk << 8) | (j < n ? static_cast<unsigned char>(bytes[i + j]) : 0u);
+        for (std::size_t j = 0; j < 4; ++j) out += j <= n ? Base64Digits[(chunk >> (18 - 6 * j)) & 0x3F] : '=';
+    }
+    return out;
+}
+
+std::optional<std::string> FromBase64(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); i += 4) {
+        std::uint32_t chunk = 0;
+        int padding = 0;
+        for (std::size_t j = 0; j < 4; ++j) {
+            const char c = text[i + j];
+            std::uint32_t value = 0;
+            if (c == '=') {
+                if (i + 4 != text.size() || j < 2) return std::nullopt;  // padding only at the very end, at most two
+                ++padding;
+            } else {
+                const char* digit = c == '\0' ? nullptr : std::strchr(Base64Digits, c);
+                if (!digit || padding > 0) return std::nullopt;
+                value = static_cast<std::uint32_t>(digit - Base64Digits);
+            }
+            chunk = (chunk << 6) | value;
+        }
+        for (int j = 0; j < 3 - padding; ++j) out += static_cast<char>((chunk >> (16 - 8 * j)) & 0xFF);
+    }
+    return out;
+}
+
 }  // namespace
+
+void WriteText(const XmlContext& context, pugi::xml_node element, std::string_view text) {
+    const std::string uncarried = FirstUncarried(text);
+    if (uncarried.empty()) {
+        SetText(element, text);
+    } else if (context.DataContract) {
+        element.append_attribute("encoding") = "base64";
+        SetText(element, ToBase64(text));
+    } else {
+        throw InvalidOperationException("There is an error generating the XML document: the text of <" +
+                                        std::string(element.name()) + "> holds " + uncarried +
+                                        ", which XML cannot carry.");
+    }
+}
+
+std::string ReadText(const XmlContext& context, pugi::xml_node element) {
+    std::string text = Text(element);
+    if (!context.DataContract || std::string_view(element.attribute("encoding").value()) != "base64") return text;
+    auto bytes = FromBase64(Trim(text));
+    if (!bytes) context.Fail("<" + std::string(element.name()) + "> does not hold Base64 text");
+    return std::move(*bytes);
+}
 
 void SetText(pugi::xml_node element, std::string_view text) {
     if (text.empty()) return;
@@ -207,15 +298,15 @@ void XmlConverter<bool>::Read(XmlContext& context, pugi::xml_node element, bool&
     }
 }
 
-void XmlConverter<std::optional<Json::JsonValue>>::Write(XmlContext&, pugi::xml_node element,
+void XmlConverter<std::optional<Json::JsonValue>>::Write(XmlContext& context, pugi::xml_node element,
                                                          const std::optional<Json::JsonValue>& value) {
-    Detail::SetText(element, value->Stringify());
+    Detail::WriteText(context, element, value->Stringify());
 }
 
 void XmlConverter<std::optional<Json::JsonValue>>::Read(XmlContext& context, pugi::xml_node element,
                                                         std::optional<Json::JsonValue>& target) {
     try {
-        target = Json::JsonValue::Parse(Detail::Text(element), Json::JsonReaderOptions{.Lenient = false});
+        target = Json::JsonValue::Parse(Detail::ReadText(context, element), Json::JsonReaderOptions{.Lenient = false});
     } catch (const Json::JsonReaderException& e) {
         context.Fail("<" + std::string(element.name()) + "> does not hold a JSON value: " + e.what());
     }

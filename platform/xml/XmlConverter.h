@@ -64,6 +64,11 @@ inline constexpr const char* InstanceNamespace = "http://www.w3.org/2001/XMLSche
 void SetText(pugi::xml_node element, std::string_view text);
 // The element's character content (text and CDATA children joined).
 std::string Text(pugi::xml_node element);
+// A text of the caller's. XML carries only UTF-8 text of its own characters: the XML serialiser's form
+// refuses any other text with an InvalidOperationException; the data-contract form writes it as Base64 in
+// an element marked encoding="base64", so that every text comes back exactly as written (a NUL included).
+void WriteText(const XmlContext& context, pugi::xml_node element, std::string_view text);
+std::string ReadText(const XmlContext& context, pugi::xml_node element);
 bool IsNil(pugi::xml_node element);
 void MarkNil(const XmlContext& context, pugi::xml_node element);
 void CountItem(XmlContext& context);
@@ -113,11 +118,11 @@ struct XmlConverter<std::optional<std::string>> {
     static constexpr bool Nullable = true;
     static std::string TypeName() { return "string"; }
     static bool IsNull(const std::optional<std::string>& value) { return !value; }
-    static void Write(XmlContext&, pugi::xml_node element, const std::optional<std::string>& value) {
-        Detail::SetText(element, *value);
+    static void Write(XmlContext& context, pugi::xml_node element, const std::optional<std::string>& value) {
+        Detail::WriteText(context, element, *value);
     }
-    static void Read(XmlContext&, pugi::xml_node element, std::optional<std::string>& target) {
-        target = Detail::Text(element);
+    static void Read(XmlContext& context, pugi::xml_node element, std::optional<std::string>& target) {
+        target = Detail::ReadText(context, element);
     }
 };
 

@@ -183,3 +183,42 @@ TEST(DataContractSerializerTest, CyclesAndOversizedGraphsAreRefused) {
     EXPECT_NO_THROW(DataContractSerializer<std::shared_ptr<Leaf>>(3).WriteObject(leaf));
     EXPECT_THROW(DataContractSerializer<std::shared_ptr<Leaf>>(2).WriteObject(leaf), SerializationException);
 }
+
+// Texts XML 1.0 cannot carry: characters outside its set, and bytes that are not UTF-8.
+class UncarriedTextTest : public ::testing::TestWithParam<std::pair<const char*, std::string>> {};
+
+TEST_P(UncarriedTextTest, TheXmlFormRefusesItAndTheDataContractFormKeepsItExactly) {
+    const auto leaf = std::make_shared<Leaf>(Leaf{GetParam().second, 1});
+    try {
+        XmlSerializer<std::shared_ptr<Leaf>>().Serialize(leaf);
+        FAIL() << "written";
+    } catch (const InvalidOperationException& e) {
+        EXPECT_NE(std::string(e.what()).find("<name>"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(GetParam().first), std::string::npos) << e.what();
+    }
+    const DataContractSerializer<std::shared_ptr<Leaf>> serializer;
+    const auto back = serializer.ReadObject(serializer.WriteObject(leaf));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->name, GetParam().second);
+    EXPECT_EQ(back->count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UncarriedTextTest,
+                         ::testing::Values(std::pair{"U+0000", std::string("a\0b", 3)},
+                                           std::pair{"U+0001", std::string("\x01")},
+                                           std::pair{"U+FFFE", std::string("x\xEF\xBF\xBE")},
+                                           std::pair{"not UTF-8", std::string("caf\xE9")},
+                                           std::pair{"not UTF-8", std::string("\xED\xA0\x80")}));  // a surrogate
+
+TEST(DataContractSerializerTest, TextsXmlCarriesAreWrittenAsTheyStandAndBadBase64IsRefused) {
+    const auto leaf = std::make_shared<Leaf>(Leaf{"tab\tline\ncr\r", 1});
+    EXPECT_EQ(DataContractSerializer<std::shared_ptr<Leaf>>().WriteObject(leaf),
+              "<Leaf xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><name>tab\tline\ncr\r</name><count>1</count></Leaf>");
+    for (const char* bad : {"YWJj=", "YW=j", "Y", "YWJ*"}) {
+        const std::string xml = std::string("<Leaf><name encoding=\"base64\">") + bad + "</name><count>1</count></Leaf>";
+        EXPECT_THROW(DataContractSerializer<std::shared_ptr<Leaf>>().ReadObject(xml), SerializationException) << bad;
+    }
+    const auto back = DataContractSerializer<std::shared_ptr<Leaf>>().ReadObject(
+        "<Leaf><name encoding=\"base64\">YQBi</name><count>1</count></Leaf>");
+    EXPECT_EQ(back->name, std::string("a\0b", 3));
+}

@@ -224,6 +224,21 @@ TEST(ObjectExtensionsTest, DeepCopyMakesNewRecordsWithTheSameValues) {
     note->reply->reply = nullptr;
 }
 
+TEST(ObjectExtensionsTest, DeepCopyKeepsEveryTextExactlyAndXmlRefusesWhatItCannotCarry) {
+    auto note = MakeNote();
+    note->title = std::string("before\0after", 12);
+    note->tags = std::vector<std::optional<std::string>>{std::string("\x01\x02"), std::string("caf\xE9")};
+    const NotePtr copy = ObjectExtensions::DeepCopy(note);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->title, note->title);
+    EXPECT_EQ(copy->tags, note->tags);
+
+    const auto xml = SerializerHelper::SerializeToXml(note);
+    ASSERT_TRUE(xml.IsCompleted());
+    EXPECT_EQ(xml.Status(), Platform::Async::TaskStatus::Faulted);
+    EXPECT_THROW(xml.Get(), Platform::InvalidOperationException);
+}
+
 TEST(ICollectionExtensionTest, AddingChainsOnTheSameCollection) {
     std::vector<int> numbers;
     ICollectionExtension::Adding(ICollectionExtension::Adding(numbers, 1), 2);
