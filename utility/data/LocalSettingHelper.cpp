@@ -42,6 +42,55 @@ bool LocalSettingHelper::AddValue(const std::string& key, bool value, bool notOv
     return Store(key, value, notOverride);
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code) {
+    if (code >= 0xD800 && code <= 0xDFFF) throw Platform::ArgumentException("The text holds a lone surrogate.", "value");
+    if (code > 0x10FFFF) throw Platform::ArgumentException("The text holds a value beyond U+10FFFF.", "value");
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string LocalSettingHelper::ToUtf8(std::u16string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t code = text[i];
+        if (code >= 0xD800 && code <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (text[++i] - 0xDC00);
+        }
+        AppendUtf8(out, code);
+    }
+    return out;
+}
+
+std::string LocalSettingHelper::ToUtf8(std::u32string_view text) {
+    std::string out;
+    for (const char32_t code : text) AppendUtf8(out, code);
+    return out;
+}
+
+std::string LocalSettingHelper::ToUtf8(std::wstring_view text) {
+    static_assert(sizeof(wchar_t) == 4, "wide texts are UTF-32 here");
+    std::string out;
+    for (const wchar_t code : text) AppendUtf8(out, static_cast<char32_t>(code));
+    return out;
+}
+
 bool LocalSettingHelper::AddObject(const std::string& key, const std::any& value, bool notOverride) {
     if (notOverride && HasValue(key)) return false;
     return Store(key, Platform::Storage::ToSettingValue(value), false);

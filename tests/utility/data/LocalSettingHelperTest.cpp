@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/ApplicationData.h"
@@ -86,6 +89,44 @@ TEST_F(LocalSettingHelperTest, AnUnsupportedKindRaisesAndStoresNothing) {
     LocalSettingHelper::AddValue("list", "present");
     EXPECT_THROW(LocalSettingHelper::AddValue("list", std::vector<int>{1}), NotSupportedException);
     EXPECT_EQ(LocalSettingHelper::GetValue("list"), "present");
+}
+
+// The same text, "é" and a character beyond the BMP included, in every string type.
+struct TextKindCase {
+    std::string name;
+    std::function<bool()> add;  // stores under "text"
+};
+
+class TextKindTest : public LocalSettingHelperTest, public ::testing::WithParamInterface<TextKindCase> {};
+
+TEST_P(TextKindTest, StoresAsText) {
+    EXPECT_TRUE(GetParam().add());
+    EXPECT_EQ(LocalSettingHelper::GetValue("text"), "caf\xC3\xA9 \xF0\x9D\x84\x9E");
+    EXPECT_EQ(OnDisk("text"), SettingValue(std::string("caf\xC3\xA9 \xF0\x9D\x84\x9E")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TextKindTest,
+    ::testing::Values(
+        TextKindCase{"StringView", [] { return LocalSettingHelper::AddValue("text", std::string_view("caf\xC3\xA9 \xF0\x9D\x84\x9E")); }},
+        TextKindCase{"Utf8Literal", [] { return LocalSettingHelper::AddValue("text", u8"café 𝄞"); }},
+        TextKindCase{"Utf8String", [] { return LocalSettingHelper::AddValue("text", std::u8string(u8"café 𝄞")); }},
+        TextKindCase{"Utf16String", [] { return LocalSettingHelper::AddValue("text", std::u16string(u"café 𝄞")); }},
+        TextKindCase{"Utf16Pointer", [] {
+                         const char16_t* text = u"café 𝄞";
+                         return LocalSettingHelper::AddValue("text", text);
+                     }},
+        TextKindCase{"Utf32View", [] { return LocalSettingHelper::AddValue("text", std::u32string_view(U"café 𝄞")); }},
+        TextKindCase{"WideString", [] { return LocalSettingHelper::AddValue("text", std::wstring(L"café 𝄞")); }}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(LocalSettingHelperTest, ATextThatIsNoTextRaisesAndStoresNothing) {
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0};
+    EXPECT_THROW(LocalSettingHelper::AddValue("text", std::u16string_view(lone)), ArgumentException);
+    EXPECT_THROW(LocalSettingHelper::AddValue("text", std::u32string(1, char32_t{0x110000})), ArgumentException);
+    const char16_t* none = nullptr;
+    EXPECT_THROW(LocalSettingHelper::AddValue("text", none), ArgumentNullException);
+    EXPECT_FALSE(LocalSettingHelper::HasValue("text"));
 }
 
 TEST_F(LocalSettingHelperTest, DeleteAndCleanUp) {
