@@ -95,6 +95,11 @@ void CancellationTokenSource::Cancel() { _state->Cancel(); }
 void CancellationTokenSource::CancelAfter(std::chrono::milliseconds delay) {
     if (delay.count() == -1) return;
     if (delay.count() < -1) throw ArgumentOutOfRangeException("delay");
+    // No delay is no wait: the source is cancelled before the caller sees it, not whenever the timer runs.
+    if (delay.count() == 0) {
+        Cancel();
+        return;
+    }
     std::weak_ptr<Detail::CancellationState> weak = _state;
     Timer::After(delay, [weak] {
         if (auto state = weak.lock()) state->Cancel();

@@ -54,7 +54,7 @@ private:
 class CancellationTokenSource {
 public:
     CancellationTokenSource();
-    // Cancels itself after delay; -1 ms means never, other negative delays are out of range.
+    // Cancels itself after delay (at once for 0); -1 ms means never, other negative delays are out of range.
     explicit CancellationTokenSource(std::chrono::milliseconds delay);
 
     CancellationToken Token() const { return CancellationToken(_state); }

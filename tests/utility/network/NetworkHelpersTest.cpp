@@ -64,6 +64,12 @@ TEST(CTSFactoryTest, TimeOutsCancelOnTheirOwnAndMinusOneNever) {
     EXPECT_THROW(CTSFactory::MakeCTS(-2), Platform::ArgumentOutOfRangeException);
 }
 
+TEST(CTSFactoryTest, ZeroIsCancelledAtOnce) {
+    const auto zero = CTSFactory::MakeCTS(0);
+    EXPECT_TRUE(zero.IsCancellationRequested());
+    EXPECT_TRUE(zero.Token().IsCancellationRequested());
+}
+
 // Runs under one time zone and puts the process's zone back afterwards.
 class DateTimeHelperTest : public ::testing::Test {
 protected:
