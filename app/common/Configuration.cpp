@@ -60,6 +60,41 @@ int ParsePort(const std::string& text) {
     return port >= 1 && port <= 65535 ? port : -1;
 }
 
+// One field of a connect-to entry: a host name or address, an IPv6 address in brackets, or nothing.
+bool IsConnectToHost(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+        return !host.empty() && host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
+    }
+    for (char c : host) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
+// HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, where any field may be empty (the transport's own form); an entry
+// of another form would make every transfer fail.
+bool IsConnectToEntry(std::string_view entry) {
+    std::vector<std::string_view> fields;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t start = at;
+        if (at < entry.size() && entry[at] == '[') {
+            at = entry.find(']', at);  // an IPv6 address holds colons of its own
+            if (at == std::string_view::npos) return false;
+        }
+        at = entry.find(':', at);
+        fields.push_back(entry.substr(start, (at == std::string_view::npos ? entry.size() : at) - start));
+        if (at == std::string_view::npos) break;
+        ++at;
+    }
+    if (fields.size() != 4) return false;
+    for (const auto port : {fields[1], fields[3]}) {
+        if (!port.empty() && ParsePort(std::string(port)) < 0) return false;
+    }
+    return IsConnectToHost(fields[0]) && IsConnectToHost(fields[2]);
+}
+
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
     std::size_t start = 0;
@@ -135,6 +170,12 @@ Configuration Configuration::FromSources(const std::map<std::string, std::string
             config.*key.text = *value;
         } else if (key.name == std::string_view("connect-to")) {
             config.ConnectTo = SplitList(*value);
+            for (const auto& entry : config.ConnectTo) {
+                if (!IsConnectToEntry(entry)) {
+                    throw Platform::ArgumentException("connect-to: \"" + entry + "\" is not a host:port:address:port entry.",
+                                                      "connect-to");
+                }
+            }
         } else {
             config.RoomPagePort = ParsePort(Trim(*value));
             if (config.RoomPagePort < 0) {

@@ -91,6 +91,12 @@ TEST(Configuration, RejectsBadInputWithAClearError) {
     EXPECT_EQ(rest, std::vector<std::string>{"--demo"});
 }
 
+TEST(Configuration, ConnectToTakesTheTransportsEntriesWithEmptyFieldsAndBracketedAddresses) {
+    const auto config = Configuration::FromSources(
+        {}, {}, {{"connect-to", "quillora.test:443:127.0.0.1:8443, ::[::1]:, :80:[fe80::1]:8080"}});
+    EXPECT_EQ(config.ConnectTo, (std::vector<std::string>{"quillora.test:443:127.0.0.1:8443", "::[::1]:", ":80:[fe80::1]:8080"}));
+}
+
 TEST(Configuration, RoomPagePortIsItsOwnSettingAndTheHostNameDropsThePort) {
     auto config = Configuration::FromSources({}, {}, {{"service-host", "h.test:8443"}});
     EXPECT_EQ(config.RoomPagePort, 80);
@@ -127,7 +133,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"PortNotANumber", {{"service-host", "h.test"}, {"room-page-port", "eighty"}}, "room-page-port"},
                       RefusalCase{"PortZero", {{"service-host", "h.test"}, {"room-page-port", "0"}}, "room-page-port"},
                       RefusalCase{"PortTooLarge", {{"service-host", "h.test"}, {"room-page-port", "65536"}}, "room-page-port"},
-                      RefusalCase{"PortWithText", {{"service-host", "h.test"}, {"room-page-port", "80x"}}, "room-page-port"}),
+                      RefusalCase{"PortWithText", {{"service-host", "h.test"}, {"room-page-port", "80x"}}, "room-page-port"},
+                      RefusalCase{"ConnectToTooFewFields", {{"service-host", "h.test"}, {"connect-to", "h.test:443"}}, "connect-to"},
+                      RefusalCase{"ConnectToTooManyFields", {{"service-host", "h.test"}, {"connect-to", "a:1:b:2:"}}, "connect-to"},
+                      RefusalCase{"ConnectToBadPort", {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:x"}}, "connect-to"},
+                      RefusalCase{"ConnectToBadHost", {{"service-host", "h.test"}, {"connect-to", "a/b:443:127.0.0.1:1"}}, "connect-to"},
+                      RefusalCase{"ConnectToOpenBracket", {{"service-host", "h.test"}, {"connect-to", "a:443:[::1:1"}}, "connect-to"},
+                      RefusalCase{"ConnectToOneBadOfTwo",
+                                  {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:1,b:80"}}, "connect-to"}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace
