@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -104,6 +105,12 @@ TEST(Configuration, RoomPagePortIsItsOwnSettingAndTheHostNameDropsThePort) {
     config = Configuration::FromSources({{"room-page-port", "8080"}}, {}, {{"service-host", "h.test"}});
     EXPECT_EQ(config.RoomPagePort, 8080);
     EXPECT_EQ(config.ServiceHostName(), "h.test");
+
+    ::setenv("QUILLORA_ROOM_PAGE_PORT", "8081", 1);
+    const char* argv[] = {"quillora"};
+    config = Configuration::Load(1, argv);
+    ::unsetenv("QUILLORA_ROOM_PAGE_PORT");
+    EXPECT_EQ(config.RoomPagePort, 8081);
 }
 
 // Each refusal names the option it is about, so that the one line the program prints says what to fix.
