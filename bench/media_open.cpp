@@ -1,10 +1,8 @@
 // Opening a room to playback started, against the local service double: our path (room page, manifest,
 // libmpv player) beside the mpv command line playing the same stream in the same run. Both count to the
 // same moment, mpv's "playback restart" after the first frames are decoded.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,56 +10,28 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "app/common/Configuration.h"
-#include "app/viewmodels/MainViewModel.h"
+#include "bench/support/Mpv.h"
+#include "bench/support/RoomOpening.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerElement.h"
 #include "platform/media/MediaSource.h"
-#include "platform/media/StreamAddress.h"
-#include "platform/net/NetworkSettings.h"
-#include "servicedouble/LiveStream.h"
 #include "servicedouble/RoomPage.h"
-#include "servicedouble/Server.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace Platform::Media;
 using Platform::Async::Dispatcher;
-
-struct Setting {
-    ServiceDouble::Server server;
-    std::unique_ptr<Quillora::ViewModels::MainViewModel> viewModel;
-
-    Setting() {
-        server.Start();
-        Quillora::Common::Configuration config;
-        config.ServiceHost = std::string(ServiceDouble::HostName);
-        config.CaFile = server.CaFilePath();
-        config.ConnectTo = {server.HttpsConnectTo(), server.HttpConnectTo()};
-        Quillora::Common::Configuration::SetCurrent(config);
-        Dispatcher::UI().BindToCurrentThread();
-        ServiceDouble::LiveStream::Instance();  // the segments are made before anything is timed
-        viewModel = std::make_unique<Quillora::ViewModels::MainViewModel>();
-        Dispatcher::UI().RunUntilIdle(std::chrono::seconds(30));  // its start-up loads are not part of a room's opening
-    }
-
-    const ServiceDouble::Room& Room(std::size_t i) const {
-        const auto& rooms = server.Data().Rooms(ServiceDouble::Listing::Showbiz);
-        return rooms[i % rooms.size()];
-    }
-};
+using Setting = Bench::ViewModelSetting;
 
 Setting& Shared() {
-    static Setting* setting = new Setting();  // lives for the run; mpv connections may outlast a benchmark
+    // Lives for the run; mpv connections may outlast a benchmark.
+    static Setting* setting = new Setting(Bench::Segments::MadeFirst);
     return *setting;
 }
 
@@ -132,27 +102,15 @@ BENCHMARK(BM_StreamAddressToPlaybackStarted)->UseManualTime()->Unit(benchmark::k
 double MpvToPlaybackStarted(const std::string& address) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("no pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> args = {"mpv", "--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes",
-                                     "--msg-level=all=no,cplayer=v", address};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "mpv", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const auto mpv = Bench::SpawnMpv({"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes",
+                                      "--msg-level=all=no,cplayer=v", address},
+                                     fds[1], fds[0]);
     close(fds[1]);
-    if (spawned != 0) {
+    if (!mpv) {
         close(fds[0]);
         throw std::runtime_error("cannot run mpv");
     }
+    const auto start = mpv->start;
     std::string output;
     double seconds = -1;
     const auto deadline = start + std::chrono::seconds(30);
@@ -167,9 +125,9 @@ double MpvToPlaybackStarted(const std::string& address) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
         }
     }
-    kill(pid, SIGTERM);
+    kill(mpv->pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(mpv->pid, &status, 0);
     close(fds[0]);
     if (seconds < 0) throw std::runtime_error("mpv did not start playback: " + output.substr(0, 300));
     return seconds;
@@ -181,8 +139,7 @@ void BM_MpvCommandLineToPlaybackStarted(benchmark::State& state) {
     for (auto _ : state) {
         // The command line knows no connect-to map, so it gets the address our player hands libmpv.
         const Platform::Net::Uri address(ServiceDouble::StreamAddress(setting.Room(room++)));
-        state.SetIterationTime(MpvToPlaybackStarted(
-            Playback::Detail::ReachableAddress(address, Platform::Net::NetworkSettings::ConnectTo())));
+        state.SetIterationTime(MpvToPlaybackStarted(Bench::MpvAddress(address)));
     }
 }
 BENCHMARK(BM_MpvCommandLineToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)

@@ -8,41 +8,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/common/Configuration.h"
-#include "app/viewmodels/MainViewModel.h"
+#include "bench/support/RoomOpening.h"
 #include "platform/async/Dispatcher.h"
 #include "servicedouble/RoomPage.h"
-#include "servicedouble/Server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using Platform::Async::Dispatcher;
-
-struct Setting {
-    ServiceDouble::Server server;
-    std::unique_ptr<Quillora::ViewModels::MainViewModel> viewModel;
-
-    Setting() {
-        server.Start();
-        Quillora::Common::Configuration config;
-        config.ServiceHost = std::string(ServiceDouble::HostName);
-        config.CaFile = server.CaFilePath();
-        config.ConnectTo = {server.HttpsConnectTo(), server.HttpConnectTo()};
-        Quillora::Common::Configuration::SetCurrent(config);
-        Dispatcher::UI().BindToCurrentThread();
-        viewModel = std::make_unique<Quillora::ViewModels::MainViewModel>();
-        Dispatcher::UI().RunUntilIdle(std::chrono::seconds(30));  // its start-up loads are not part of a room's opening
-    }
-
-    const ServiceDouble::Room& Room(std::size_t i) const {
-        const auto& rooms = server.Data().Rooms(ServiceDouble::Listing::Showbiz);
-        return rooms[i % rooms.size()];
-    }
-};
+using Setting = Bench::ViewModelSetting;
 
 Setting& Shared() {
-    static Setting* setting = new Setting();  // lives for the run: a held request may outlast a benchmark
+    // Lives for the run: a held request may outlast a benchmark.
+    static Setting* setting = new Setting(Bench::Segments::NotNeeded);
     return *setting;
 }
 

@@ -4,12 +4,9 @@
 // included) showing its first frame to a null output, all in the same run. Each starts from the stream address,
 // with the manifest already read where our player needs it. On a shared machine run it with
 // --benchmark_enable_random_interleaving=true, so that a busy spell does not fall on one side only.
-#include <fcntl.h>
 #include <mpv/client.h>
 #include <mpv/render.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,17 +19,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Mpv.h"
+#include "bench/support/ServiceDouble.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
-#include "platform/media/StreamAddress.h"
-#include "platform/net/NetworkSettings.h"
-#include "servicedouble/LiveStream.h"
 #include "servicedouble/RoomPage.h"
-#include "servicedouble/Server.h"
-
-extern char** environ;
 
 namespace {
 
@@ -43,26 +36,15 @@ using Platform::Async::Dispatcher;
 constexpr int Width = 1280;
 constexpr int Height = 720;
 
-struct Setting {
-    ServiceDouble::Server server;
-
-    Setting() {
-        server.Start();
-        Platform::Net::NetworkSettings::CaFile(server.CaFilePath());
-        Platform::Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo()});
-        Dispatcher::UI().BindToCurrentThread();
-        ServiceDouble::LiveStream::Instance();  // the segments are made before anything is timed
+struct Setting : Bench::DoubleSetting {
+    Setting() : DoubleSetting(Bench::Segments::MadeFirst) {
         Playback::SetMediaOutputs({.video = true, .audio = false});
     }
 
     Platform::Net::Uri Address(std::size_t i) const {
-        const auto& rooms = server.Data().Rooms(ServiceDouble::Listing::Showbiz);
-        return Platform::Net::Uri(ServiceDouble::StreamAddress(rooms[i % rooms.size()]));
+        return Platform::Net::Uri(ServiceDouble::StreamAddress(Room(i)));
     }
-    // What libmpv and the command line are given: they know no connect-to map.
-    std::string Reachable(std::size_t i) const {
-        return Playback::Detail::ReachableAddress(Address(i), Platform::Net::NetworkSettings::ConnectTo());
-    }
+    std::string Reachable(std::size_t i) const { return Bench::MpvAddress(Address(i)); }
 };
 
 Setting& Shared() {
@@ -152,24 +134,12 @@ std::vector<std::uint8_t> CoreFirstFrame(const std::string& address, double& sec
 
 // The command line until it has shown one frame and exited.
 double CommandLineFirstFrame(const std::string& address) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {"mpv", "--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--frames=1", address};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const auto start = Clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "mpv", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) throw std::runtime_error("cannot run mpv");
+    const auto mpv = Bench::SpawnMpv({"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--frames=1", address});
+    if (!mpv) throw std::runtime_error("cannot run mpv");
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(mpv->pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("mpv failed on the stream");
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return std::chrono::duration<double>(Clock::now() - mpv->start).count();
 }
 
 bool Lit(const std::uint8_t* pixels, std::size_t stride) {
