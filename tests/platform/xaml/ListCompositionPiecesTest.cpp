@@ -10,6 +10,7 @@
 #include "platform/xaml/ItemsSourceView.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"
+#include "tests/support/XamlBox.h"
 
 namespace {
 
@@ -17,13 +18,7 @@ using namespace Platform;
 using namespace Platform::Xaml;
 using namespace Platform::Xaml::Controls;
 using Platform::Xaml::Hosting::ElementCompositionPreview;
-
-std::shared_ptr<Grid> Box(double width, double height) {
-    auto box = std::make_shared<Grid>();
-    box->Width(width);
-    box->Height(height);
-    return box;
-}
+using TestSupport::Box;
 
 TEST(ScrollViewerPropertySetTest, TranslationIsMinusTheScrolledDistances) {
     auto viewer = std::make_shared<ScrollViewer>();

@@ -8,6 +8,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"
+#include "tests/support/XamlBox.h"
 #include "utility/ui/ListViewScrollExtension.h"
 #include "utility/ui/ScrollViewExtension.h"
 
@@ -17,13 +18,7 @@ using namespace Platform::Xaml;
 using namespace Platform::Xaml::Controls;
 using Halvo::Utils::UI::ListViewScrollExtension;
 using Halvo::Utils::UI::ScrollViewExtension;
-
-std::shared_ptr<Grid> Box(double width, double height) {
-    auto box = std::make_shared<Grid>();
-    box->Width(width);
-    box->Height(height);
-    return box;
-}
+using TestSupport::Box;
 
 TEST(GetScrollViewerTest, AScrollViewerIsItsOwnAnswer) {
     auto outer = std::make_shared<ScrollViewer>();
