@@ -32,6 +32,19 @@ Settings& State() {
     return settings;
 }
 
+std::chrono::milliseconds ReadTimeout(std::chrono::milliseconds Settings::*timeout) {
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    return state.*timeout;
+}
+
+void WriteTimeout(std::chrono::milliseconds Settings::*timeout, std::chrono::milliseconds value) {
+    RequirePositive(value);
+    auto& state = State();
+    std::lock_guard lock(state.mutex);
+    state.*timeout = value;
+}
+
 std::vector<std::string> SplitList(std::string_view text) {
     std::vector<std::string> items;
     while (!text.empty()) {
@@ -99,43 +112,18 @@ std::optional<std::string> NetworkSettings::DefaultUserAgent() {
 
 std::string NetworkSettings::PlatformUserAgent() { return "Quillora/" QUILLORA_VERSION; }
 
-std::chrono::milliseconds NetworkSettings::ConnectTimeout() {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.connectTimeout;
-}
+std::chrono::milliseconds NetworkSettings::ConnectTimeout() { return ReadTimeout(&Settings::connectTimeout); }
 
-void NetworkSettings::ConnectTimeout(std::chrono::milliseconds value) {
-    RequirePositive(value);
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.connectTimeout = value;
-}
+void NetworkSettings::ConnectTimeout(std::chrono::milliseconds value) { WriteTimeout(&Settings::connectTimeout, value); }
 
-std::chrono::milliseconds NetworkSettings::IdleTimeout() {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.idleTimeout;
-}
+std::chrono::milliseconds NetworkSettings::IdleTimeout() { return ReadTimeout(&Settings::idleTimeout); }
 
-void NetworkSettings::IdleTimeout(std::chrono::milliseconds value) {
-    RequirePositive(value);
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.idleTimeout = value;
-}
+void NetworkSettings::IdleTimeout(std::chrono::milliseconds value) { WriteTimeout(&Settings::idleTimeout, value); }
 
-std::chrono::milliseconds NetworkSettings::WebRequestTimeout() {
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    return state.webRequestTimeout;
-}
+std::chrono::milliseconds NetworkSettings::WebRequestTimeout() { return ReadTimeout(&Settings::webRequestTimeout); }
 
 void NetworkSettings::WebRequestTimeout(std::chrono::milliseconds value) {
-    RequirePositive(value);
-    auto& state = State();
-    std::lock_guard lock(state.mutex);
-    state.webRequestTimeout = value;
+    WriteTimeout(&Settings::webRequestTimeout, value);
 }
 
 void NetworkSettings::DefaultUserAgent(std::optional<std::string> value) {
