@@ -112,6 +112,15 @@ protected:
         return result->MediaSource() ? MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource()) : nullptr;
     }
 
+    // A player drawing the first room at 160 x 90, its frame notices counted into `raised`.
+    std::shared_ptr<MediaPlayer> SmallPlayer(int& raised) {
+        auto player = std::make_shared<MediaPlayer>();
+        player->VideoFrameAvailable([&raised](MediaPlayer&) { ++raised; });
+        player->VideoOutputSize(160, 90);
+        player->Source(Source());
+        return player;
+    }
+
     // The first frame that matches, waiting for it on the UI thread.
     static std::optional<VideoFrame> FrameWhere(const MediaPlayer& player, const std::function<bool(const VideoFrame&)>& match,
                                                 std::chrono::milliseconds timeout = 15s) {
@@ -160,11 +169,8 @@ TEST_F(MediaPlayerVideoTest, RendersTheStreamIntoOpaqueFramesThatMove) {
 }
 
 TEST_F(MediaPlayerVideoTest, CoalescesFrameNoticesWhileTheUiThreadIsBusy) {
-    auto player = std::make_shared<MediaPlayer>();
     int raised = 0;
-    player->VideoFrameAvailable([&](MediaPlayer&) { ++raised; });
-    player->VideoOutputSize(160, 90);
-    player->Source(Source());
+    auto player = SmallPlayer(raised);
     ASSERT_TRUE(FrameWhere(*player, [](const VideoFrame&) { return true; }));
     MediaTest::PumpFor(200ms);
 
@@ -227,11 +233,8 @@ TEST_F(MediaPlayerVideoTest, KeepsRenderingAcrossSources) {
 
 // A frame notice still queued when the player goes finds it gone; the renderer stops with it.
 TEST_F(MediaPlayerVideoTest, GoesQuietWhenDroppedWithAFrameNoticeQueued) {
-    auto player = std::make_shared<MediaPlayer>();
     int raised = 0;
-    player->VideoFrameAvailable([&](MediaPlayer&) { ++raised; });
-    player->VideoOutputSize(160, 90);
-    player->Source(Source());
+    auto player = SmallPlayer(raised);
     ASSERT_TRUE(FrameWhere(*player, [](const VideoFrame&) { return true; }));
     const auto held = player->CurrentVideoFrame();  // a painter may still hold a frame
 
