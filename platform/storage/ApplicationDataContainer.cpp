@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -94,10 +95,15 @@ void AppendEntry(std::string& out, const std::string& key, const SettingValue& v
     out += ' ' + std::to_string(text.size()) + ' ' + text + '\n';
 }
 
+std::size_t NextLine(std::string_view text, std::size_t from) {
+    const auto feed = text.find('\n', from);
+    return feed == std::string_view::npos ? text.size() : feed + 1;
+}
+
 class Reader {
 public:
-    explicit Reader(std::string_view text) : _text(text) {}
-    bool AtEnd() const { return _pos >= _text.size(); }
+    Reader(std::string_view text, std::size_t pos) : _text(text), _pos(pos) {}
+    std::size_t Position() const { return _pos; }
     std::optional<std::string_view> Token() {
         const auto blank = _text.find(' ', _pos);
         if (blank == std::string_view::npos) return std::nullopt;
@@ -120,7 +126,49 @@ private:
     std::size_t _pos = 0;
 };
 
+// Reads up to limit bytes; false when there is more.
+bool ReadAtMost(int fd, std::size_t limit, std::string& out) {
+    char chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Detail::ThrowForErrno(errno, "settings");
+        }
+        if (got == 0) return true;
+        if (out.size() + static_cast<std::size_t>(got) > limit) return false;
+        out.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+std::optional<std::pair<std::string_view, SettingValue>> ReadEntry(Reader& entries) {
+    const auto tag = entries.Token();
+    const auto key = tag ? entries.Counted(' ') : std::nullopt;
+    const auto valueText = key ? entries.Counted('\n') : std::nullopt;
+    auto value = valueText ? ParseValue(*tag, *valueText) : std::nullopt;
+    if (!value) return std::nullopt;
+    return std::pair{*key, std::move(*value)};
+}
+
 }  // namespace
+
+std::map<std::string, SettingValue> ParseSettings(std::string_view text, bool& intact) {
+    std::map<std::string, SettingValue> values;
+    intact = text.starts_with(Header);
+    // Past a damaged stretch, reading goes on at the next line that holds a whole entry.
+    std::size_t pos = intact ? Header.size() : NextLine(text, 0);
+    while (pos < text.size()) {
+        Reader entries(text, pos);
+        if (auto entry = ReadEntry(entries)) {
+            values.insert_or_assign(std::string(entry->first), std::move(entry->second));
+            pos = entries.Position();
+        } else {
+            intact = false;
+            pos = NextLine(text, pos);
+        }
+    }
+    return values;
+}
 
 SettingValue ToSettingValue(const std::any& value) {
     SettingValue result;
@@ -151,32 +199,62 @@ ApplicationDataContainerSettings::ApplicationDataContainerSettings(std::filesyst
 }
 
 void ApplicationDataContainerSettings::Load() {
-    std::string text;
-    try {
-        auto fd = Detail::OpenFile(_file, O_RDONLY);
-        text = Detail::ReadAll(fd.Get(), _file);
-    } catch (const FileNotFoundException&) {
+    Detail::FileDescriptor fd;
+    for (;;) {
+        // Non-blocking, so that a FIFO in the file's place cannot hold up the start.
+        fd = Detail::FileDescriptor(::open(_file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd.Get() >= 0 || errno != EINTR) break;
+    }
+    if (fd.Get() < 0) {
+        if (errno != ENOENT && errno != ENOTDIR) SetAside("cannot be read (" + std::string(std::strerror(errno)) + ")");
         return;
     }
-    bool intact = std::string_view(text).starts_with(Header);
-    Reader entries(std::string_view(text).substr(intact ? Header.size() : text.size()));
-    while (intact && !entries.AtEnd()) {
-        const auto tag = entries.Token();
-        const auto key = tag ? entries.Counted(' ') : std::nullopt;
-        const auto valueText = key ? entries.Counted('\n') : std::nullopt;
-        const auto value = valueText ? ParseValue(*tag, *valueText) : std::nullopt;
-        if (!value) {
-            intact = false;
+    struct stat info {};
+    if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        SetAside("is not a regular file");
+        return;
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > MaxFileBytes) {
+        SetAside("is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB");
+        return;
+    }
+    std::string text;
+    bool complete = false;
+    try {
+        complete = ReadAtMost(fd.Get(), MaxFileBytes, text);
+    } catch (const Exception& e) {
+        SetAside(std::string("cannot be read (") + e.what() + ")");
+        return;
+    }
+    if (!complete) {
+        // It grew past the bound while being read.
+        SetAside("is larger than " + std::to_string(MaxFileBytes >> 20) + " MiB");
+        return;
+    }
+    _values = ParseSettings(text, complete);
+    // A damaged file is kept aside rather than overwritten by the next change; every intact entry stays.
+    if (!complete) SetAside("is damaged; its intact entries are kept");
+}
+
+void ApplicationDataContainerSettings::SetAside(const std::string& reason) {
+    auto aside = _file;
+    aside += ".damaged";
+    bool moved = false;
+    for (int n = 1; n <= Detail::MaxUniqueCandidates && !moved; ++n) {
+        auto candidate = aside;
+        if (n > 1) candidate += "." + std::to_string(n);
+        // Never over an earlier copy: each damaged file keeps a name of its own.
+        if (::renameat2(AT_FDCWD, _file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+            aside = candidate;
+            moved = true;
+        } else if (errno != EEXIST) {
             break;
         }
-        _values[std::string(*key)] = *value;
     }
-    // A damaged file is kept aside rather than overwritten by the next change; what could be read stays.
-    if (!intact) {
-        auto aside = _file;
-        aside += ".damaged";
-        ::rename(_file.c_str(), aside.c_str());
-    }
+    std::string message = "quillora: the settings file " + _file.string() + " " + reason;
+    message += moved ? "; it is kept as " + aside.string() : "; it could not be moved aside";
+    if (_values.empty()) message += "; starting with empty settings";
+    std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 void ApplicationDataContainerSettings::Save(const std::map<std::string, SettingValue>& values) const {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/core/DateTime.h"
@@ -23,11 +24,19 @@ using SettingValue = std::variant<std::string, bool, std::uint8_t, std::int16_t,
 // NotSupportedException("Data of this type is not supported.").
 SettingValue ToSettingValue(const std::any& value);
 
-// The key-value map of a settings container. Every change is written to disk before the call returns, by
+// The entries of a settings file's text. intact turns false when anything in it could not be read; every
+// whole entry is still yielded, a later one of a key winning.
+std::map<std::string, SettingValue> ParseSettings(std::string_view text, bool& intact);
+
+// The key-value map of a settings container. A damaged file keeps its intact entries; it, or a file that is not
+// a regular file or is larger than MaxFileBytes, is moved aside under a name of its own (one line on the
+// standard error says so) and never overwritten. Every change is written to disk before the call returns, by
 // writing a new file and renaming it over the old one, so a crash at any moment leaves the old or the new
 // content, never a mix. A change that cannot be written raises IOException and is not kept.
 class ApplicationDataContainerSettings {
 public:
+    static constexpr std::uint64_t MaxFileBytes = 16u << 20;
+
     explicit ApplicationDataContainerSettings(std::filesystem::path file);
 
     bool HasKey(const std::string& key) const;
@@ -42,6 +51,7 @@ public:
 
 private:
     void Load();
+    void SetAside(const std::string& reason);
     void Save(const std::map<std::string, SettingValue>& values) const;
 
     std::filesystem::path _file;

@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <csignal>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -134,6 +138,116 @@ TEST_F(StorageTest, ADamagedSettingsFileKeepsWhatCanBeReadAndIsSetAside) {
     Values().Insert("d", 4);
     EXPECT_EQ(ReadRaw(aside), damaged);
 }
+
+// Damage at several places of a file holding a, b and c: every entry that is whole stays.
+struct DamageCase {
+    const char* name;
+    std::string (*damage)(const std::string& intact);
+    std::vector<std::string> kept;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+}
+
+class SettingsDamageTest : public StorageTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(SettingsDamageTest, KeepsEveryIntactEntry) {
+    Values().Insert("a", 1);
+    Values().Insert("b", std::string("two\nlines"));
+    Values().Insert("c", 3.5);
+    const auto file = root / "Settings" / "settings.dat";
+    const std::string damaged = GetParam().damage(ReadRaw(file));
+    WriteRaw(file, damaged);
+    Restart(root);
+    const std::map<std::string, SettingValue> all = {
+        {"a", std::int32_t{1}}, {"b", std::string("two\nlines")}, {"c", 3.5}};
+    for (const auto& [key, value] : all) {
+        const bool kept = std::find(GetParam().kept.begin(), GetParam().kept.end(), key) != GetParam().kept.end();
+        if (kept) EXPECT_EQ(Values().Lookup(key), value) << key;
+        else EXPECT_FALSE(Values().HasKey(key)) << key;
+    }
+    auto aside = file;
+    aside += ".damaged";
+    EXPECT_EQ(ReadRaw(aside), damaged);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SettingsDamageTest,
+    ::testing::Values(
+        DamageCase{"FirstEntry", [](const std::string& text) { return Replace(text, "i32 1 a 1 1", "i32 1 a 1 x"); }, {"b", "c"}},
+        DamageCase{"MiddleEntryLength", [](const std::string& text) { return Replace(text, "s 1 b 9", "s 1 b 99"); }, {"a", "c"}},
+        DamageCase{"Header", [](const std::string& text) { return Replace(text, "settings 1", "settings?"); }, {"a", "b", "c"}},
+        DamageCase{"TornTail", [](const std::string& text) { return text.substr(0, text.size() - 3); }, {"a", "b"}},
+        DamageCase{"GarbageBetween", [](const std::string& text) { return Replace(text, "s 1 b", "\x01\xff junk\ns 1 b"); },
+                   {"a", "b", "c"}}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(StorageTest, EachDamagedFileIsKeptUnderANameOfItsOwn) {
+    const auto file = root / "Settings" / "settings.dat";
+    Values().Insert("a", 1);
+    WriteRaw(file, ReadRaw(file) + "first damage");
+    Restart(root);
+    Values().Insert("b", 2);
+    WriteRaw(file, ReadRaw(file) + "second damage");
+    Restart(root);
+    EXPECT_EQ(Values().Lookup("a"), SettingValue(std::int32_t{1}));
+    EXPECT_EQ(Values().Lookup("b"), SettingValue(std::int32_t{2}));
+    auto first = file, second = file;
+    first += ".damaged";
+    second += ".damaged.2";
+    EXPECT_TRUE(ReadRaw(first).ends_with("first damage"));
+    EXPECT_TRUE(ReadRaw(second).ends_with("second damage"));
+}
+
+// What stands in the settings file's place is refused at start: the store starts empty with one line saying
+// so, the thing is moved aside untouched, and changes are written as usual.
+struct RefusedCase {
+    const char* name;
+    void (*make)(const std::filesystem::path& file);
+    const char* reason;
+};
+
+class RefusedSettingsTest : public StorageTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedSettingsTest, StartsEmptyAndKeepsItAside) {
+    const auto file = root / "Settings" / "settings.dat";
+    std::filesystem::create_directories(file.parent_path());
+    GetParam().make(file);
+    const auto kind = std::filesystem::symlink_status(file).type();
+    ::testing::internal::CaptureStderr();
+    Restart(root);
+    EXPECT_EQ(Values().Size(), 0u);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(GetParam().reason), std::string::npos) << said;
+    EXPECT_NE(said.find("starting with empty settings"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    auto aside = file;
+    aside += ".damaged";
+    EXPECT_EQ(std::filesystem::symlink_status(aside).type(), kind);
+    Values().Insert("after", 1);
+    Restart(root);
+    EXPECT_EQ(Values().Lookup("after"), SettingValue(std::int32_t{1}));
+    EXPECT_EQ(std::filesystem::symlink_status(aside).type(), kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RefusedSettingsTest,
+    ::testing::Values(
+        RefusedCase{"Fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                    "is not a regular file"},
+        RefusedCase{"Directory", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+                    "is not a regular file"},
+        RefusedCase{"LinkToADevice",
+                    [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                    "is not a regular file"},
+        RefusedCase{"TooLarge",
+                    [](const std::filesystem::path& path) {
+                        std::ofstream(path, std::ios::binary) << "quillora-settings 1\n";
+                        std::filesystem::resize_file(path, ApplicationDataContainerSettings::MaxFileBytes + 1);
+                    },
+                    "is larger than 16 MiB"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StorageTest, AChangeThatCannotBeWrittenIsNotKept) {
     Values().Insert("kept", 1);
