@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,6 +111,27 @@ Async::Task<std::shared_ptr<StorageFile>> StorageFile::CopyAsync(const StorageFo
     return Detail::RunAsync([source = _path, folder = destinationFolder.FullPath(), desiredNewName, option] {
         Detail::ValidateName(desiredNewName, "desiredNewName");
         return std::make_shared<StorageFile>(CopyFile(source, folder, desiredNewName, option));
+    });
+}
+
+Async::Task<std::shared_ptr<StorageFile>> StorageFile::RenameAsync(const std::string& desiredName,
+                                                                   NameCollisionOption option) const {
+    return Detail::RunAsync([source = _path, desiredName, option] {
+        Detail::ValidateName(desiredName, "desiredName");
+        const auto folder = source.parent_path();
+        if (option == NameCollisionOption::ReplaceExisting) {
+            const auto target = folder / desiredName;
+            if (::rename(source.c_str(), target.c_str()) != 0) Detail::ThrowForErrno(errno, target);
+            return std::make_shared<StorageFile>(target);
+        }
+        const int candidates = option == NameCollisionOption::GenerateUniqueName ? Detail::MaxUniqueCandidates : 1;
+        for (int n = 1; n <= candidates; ++n) {
+            const auto target = folder / Detail::UniqueCandidate(desiredName, n, true);
+            if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+                return std::make_shared<StorageFile>(target);
+            if (errno != EEXIST) Detail::ThrowForErrno(errno, target);
+        }
+        throw IOException("Cannot create a file when that file already exists.");
     });
 }
 

@@ -45,6 +45,11 @@ public:
                                                         const std::string& desiredNewName,
                                                         NameCollisionOption option) const;
 
+    // Gives the file another name in its folder, in one step: with ReplaceExisting a file of that name is
+    // replaced whole, never left half-written. Yields the file under its new name; this object keeps the old path.
+    Async::Task<std::shared_ptr<StorageFile>> RenameAsync(const std::string& desiredName,
+                                                          NameCollisionOption option) const;
+
     Async::Task<void> DeleteAsync(StorageDeleteOption option = StorageDeleteOption::Default) const;
     Async::Task<BasicProperties> GetBasicPropertiesAsync() const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 #include "platform/core/Exceptions.h"
@@ -71,14 +72,26 @@ Platform::Async::Task<std::vector<std::uint8_t>> FileIOHelper::ReadFileToByteArr
     std::shared_ptr<Platform::Storage::StorageFile> file) {
     if (!file) throw Platform::ArgumentNullException("file");
     auto stream = co_await file->OpenReadAsync();
+    // The same one read as ReadStreamToByteArray, awaited rather than waited for: this coroutine may be
+    // running on a storage worker, and the read needs one.
     std::vector<std::uint8_t> bytes;
+    std::exception_ptr failure;
     try {
-        bytes = ReadStreamToByteArray(stream);
+        stream->Seek(0);
+        const std::uint64_t length = stream->Size();
+        if (length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            throw Platform::OverflowException("Arithmetic operation resulted in an overflow.");
+        bytes.resize(static_cast<std::size_t>(length));
+        if (!bytes.empty()) {
+            const auto count = static_cast<std::uint32_t>(length);
+            const Buffer read = co_await stream->ReadAsync(Buffer(count), count, InputStreamOptions::None);
+            std::memcpy(bytes.data(), read.Data(), std::min<std::size_t>(read.Length(), bytes.size()));
+        }
     } catch (...) {
-        stream->Close();
-        throw;
+        failure = std::current_exception();
     }
     stream->Close();
+    if (failure) std::rethrow_exception(failure);
     co_return bytes;
 }
 

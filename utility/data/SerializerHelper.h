@@ -29,8 +29,8 @@ public:
 
     // Writes objectToBeSer's JSON form to fileName in defaultFolder (the local folder when none is given),
     // replacing a file of that name, or with isReplace false choosing a unique variant of the name.
-    // Yields false, having started a log record, when objectToBeSer holds no T or anything fails; a file
-    // created before the write failed stays.
+    // Yields false, having started a log record, when objectToBeSer holds no T or anything fails; a failure
+    // leaves the folder as it was.
     template <class T>
     static Platform::Async::Task<bool> SerializerToJson(std::any objectToBeSer, std::string fileName,
                                                         std::shared_ptr<Platform::Storage::StorageFolder> defaultFolder = nullptr,
@@ -40,10 +40,25 @@ public:
             if (!object) throw Platform::InvalidCastException("The object is not of the type to be written.");
             const std::string json = Platform::Json::DataContractJsonSerializer<T>().WriteObject(*object);
             const auto folder = defaultFolder ? defaultFolder : Platform::Storage::ApplicationData::Current()->LocalFolder();
-            const auto option = isReplace ? Platform::Storage::CreationCollisionOption::ReplaceExisting
-                                          : Platform::Storage::CreationCollisionOption::GenerateUniqueName;
-            const auto file = co_await folder->CreateFileAsync(fileName, option);
-            co_await Platform::Storage::FileIO::WriteTextAsync(*file, json);
+            // The text goes to a file of its own first and takes the name only when whole, so a failed
+            // write leaves any file of that name as it was.
+            const auto staging = co_await folder->CreateFileAsync(
+                "." + fileName + ".new", Platform::Storage::CreationCollisionOption::GenerateUniqueName);
+            std::exception_ptr failure;
+            try {
+                co_await Platform::Storage::FileIO::WriteTextAsync(*staging, json);
+                co_await staging->RenameAsync(fileName, isReplace ? Platform::Storage::NameCollisionOption::ReplaceExisting
+                                                                  : Platform::Storage::NameCollisionOption::GenerateUniqueName);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (failure) {
+                try {
+                    co_await staging->DeleteAsync();
+                } catch (...) {
+                }
+                std::rethrow_exception(failure);
+            }
             co_return true;
         } catch (...) {
             Detail::LogCaughtError(std::current_exception());

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/async/Dispatcher.h"
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
+#include "platform/storage/StorageWorker.h"
 #include "tests/support/StorageTest.h"
 #include "utility/data/FileIOHelper.h"
 #include "utility/data/StorageFileExtension.h"
@@ -62,6 +69,41 @@ TEST_F(FileHelpersTest, ReadsAWholeFileToBytes) {
     EXPECT_EQ(Await(FileIOHelper::ReadFileToByteArrayAsync(file)), bytes);
     auto empty = local->CreateFileAsync("empty.bin").Get();
     EXPECT_TRUE(Await(FileIOHelper::ReadFileToByteArrayAsync(empty)).empty());
+}
+
+// Started off the UI thread, each read resumes on a storage worker; more of them than there are workers must
+// all complete, so none may wait there for work of the same pool.
+TEST_F(FileHelpersTest, ManyReadsInFlightOffTheUiThreadAllComplete) {
+    constexpr int Count = 24;
+    Async::Dispatcher::UI().BindToCurrentThread();
+    std::vector<std::shared_ptr<StorageFile>> files;
+    for (int i = 0; i < Count; ++i) {
+        files.push_back(local->CreateFileAsync("f" + std::to_string(i)).Get());
+        FileIO::WriteBytesAsync(*files.back(), Pattern(20000 + i)).Get();
+    }
+    // The workers are held busy while the reads start, so every read suspends and resumes on a worker.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    for (int i = 0; i < 16; ++i) {
+        Detail::PostToPool([&] {
+            std::unique_lock lock(mutex);
+            released.wait(lock, [&] { return release; });
+        });
+    }
+    std::vector<Async::Task<std::vector<std::uint8_t>>> reads;
+    std::thread([&] {
+        for (const auto& file : files) reads.push_back(FileIOHelper::ReadFileToByteArrayAsync(file));
+    }).join();
+    {
+        std::lock_guard lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_TRUE(Async::Dispatcher::UI().RunUntil(
+        [&] { return std::all_of(reads.begin(), reads.end(), [](const auto& read) { return read.IsCompleted(); }); },
+        std::chrono::seconds(20)));
+    for (int i = 0; i < Count; ++i) EXPECT_EQ(reads[i].Get(), Pattern(20000 + i)) << i;
 }
 
 TEST_F(FileHelpersTest, OpensAFileAsAnOpenStreamOverItsContent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -145,6 +146,25 @@ TEST_F(SerializerFileTest, ReplacesOrPicksAUniqueName) {
     EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n.json"))->stars, 5);
     EXPECT_EQ(Await(SerializerHelper::DeserializeFromJsonByFile<NotePtr>("n (2).json"))->stars, 6);
 }
+
+// A write that fails half-way leaves the file that was there, and nothing beside it.
+class FailedWriteTest : public SerializerFileTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FailedWriteTest, LeavesTheExistingFileWhole) {
+    auto note = MakeNote();
+    ASSERT_TRUE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json")));
+    const std::string before = ReadRaw(LocalPath("n.json"));
+    note->title = std::string("bad \xff byte");
+    EXPECT_FALSE(Await(SerializerHelper::SerializerToJson<NotePtr>(note, "n.json", nullptr, GetParam())));
+    EXPECT_EQ(ReadRaw(LocalPath("n.json")), before);
+    EXPECT_EQ(LoggedErrors(), 1u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(local->FullPath())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"error.log", "n.json"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReplaceOrUnique, FailedWriteTest, ::testing::Bool());
 
 TEST_F(SerializerFileTest, AGivenFolderIsUsedInsteadOfTheLocalOne) {
     const auto folder = Await(local->CreateFolderAsync("sub"));
