@@ -41,7 +41,48 @@ QImage Draw(std::string_view name) {
     return image;
 }
 
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+void AppendChunk(std::string& out, std::string_view type, std::string_view data) {
+    AppendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type) + std::string(data);
+    out += typed;
+    AppendBigEndian(out, Crc32(typed));
+}
+
+std::string MakePictureBomb() {
+    constexpr std::uint32_t Side = 5000;
+    std::string header;
+    AppendBigEndian(header, Side);
+    AppendBigEndian(header, Side);
+    header += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+    // Rows of a filter byte and grey pixels; qCompress gives a zlib stream behind a 4-byte length.
+    const QByteArray rows(static_cast<qsizetype>(Side) * (Side + 1), '\0');
+    const QByteArray packed = qCompress(rows, 9);
+    std::string png = "\x89PNG\r\n\x1a\n";
+    AppendChunk(png, "IHDR", header);
+    AppendChunk(png, "IDAT", std::string_view(packed.constData() + 4, static_cast<std::size_t>(packed.size() - 4)));
+    AppendChunk(png, "IEND", {});
+    return png;
+}
+
 }  // namespace
+
+const std::string& PictureBombPng() {
+    static const std::string png = MakePictureBomb();
+    return png;
+}
 
 bool IsCoverPath(std::string_view path) { return path.substr(0, Prefix.size()) == Prefix && path.size() > Prefix.size(); }
 

@@ -16,6 +16,24 @@
 namespace ServiceDouble {
 namespace {
 
+// The playlist with its first address line pointing at a local file.
+std::string WithFileAddress(const std::string& playlist) {
+    std::string out;
+    bool replaced = false;
+    std::size_t at = 0;
+    while (at < playlist.size()) {
+        std::size_t end = playlist.find('\n', at);
+        if (end == std::string::npos) end = playlist.size();
+        const std::string line = playlist.substr(at, end - at);
+        const bool address = !line.empty() && line[0] != '#' && line != "\r";
+        out += address && !replaced ? std::string("file:///etc/passwd") : line;
+        replaced = replaced || address;
+        if (end < playlist.size()) out += '\n';
+        at = end + 1;
+    }
+    return out;
+}
+
 constexpr std::string_view CaFileName = "quillora-test-ca.pem";
 constexpr std::string_view JsonType = "application/json; charset=utf-8";
 constexpr std::string_view HtmlType = "text/html; charset=utf-8";
@@ -288,6 +306,12 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
     case BodyFault::JsonNull:
         reply.contentType = std::string(JsonType);
         reply.body = "null";
+        break;
+    case BodyFault::PictureBomb:
+        reply = {200, "image/png", PictureBombPng()};
+        break;
+    case BodyFault::FileAddress:
+        reply.body = WithFileAddress(reply.body);
         break;
     }
 

@@ -49,6 +49,8 @@ enum class BodyFault {
     JsonNull,       // the JSON literal null
     Huge,           // Content-Length promises HugeBodyLength bytes, and bytes keep coming while the client reads
     Endless,        // a chunked body that never ends while the client reads
+    PictureBomb,    // a PNG of about 25 KB that decodes to 5000 x 5000 pixels
+    FileAddress,    // a playlist whose first address is "file:///etc/passwd"
 };
 
 inline constexpr std::uint64_t HugeBodyLength = 2ULL * 1024 * 1024 * 1024;

@@ -110,6 +110,20 @@ std::optional<std::map<std::string, std::string, std::less<>>> AttributeList(std
     return attributes;
 }
 
+// The scheme of an absolute address, lower-cased; empty for a relative one, which resolves against the
+// playlist's own http or https address.
+std::string SchemeOf(std::string_view address) {
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (address.empty() || !isAlpha(address[0])) return {};
+    std::string scheme;
+    for (char c : address) {
+        if (c == ':') return scheme;
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') return {};
+        scheme += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return {};
+}
+
 std::string_view TagValue(std::string_view line, std::string_view tag) { return line.substr(tag.size()); }
 
 }  // namespace
@@ -145,6 +159,9 @@ HlsPlaylist ParseHlsPlaylist(std::string_view text) {
         if (line.empty()) continue;
 
         if (line[0] != '#') {
+            // Only the web's schemes reach the player: file:, data: or a player's own ones never do.
+            if (const auto scheme = SchemeOf(line); !scheme.empty() && scheme != "http" && scheme != "https")
+                Fail(lineNumber, "an address of the scheme \"" + scheme + "\" (only http and https are played)");
             if (pendingVariant) {
                 pendingVariant->uri = std::string(line);
                 playlist.variants.push_back(std::move(*pendingVariant));

@@ -31,7 +31,8 @@ struct HlsPlaylist {
 
 // FormatException, naming the line, unless text is a well-formed master or media playlist: UTF-8 without a
 // byte-order mark, "#EXTM3U" first, every variant and segment with its tag and address, the attributes and
-// numbers that the tags require, and no mixing of master and media tags. Unknown tags are passed over.
+// numbers that the tags require, no address of a scheme other than http or https, and no mixing of master and
+// media tags. Unknown tags are passed over.
 HlsPlaylist ParseHlsPlaylist(std::string_view text);
 
 }  // namespace Platform::Media::Streaming::Adaptive::Detail

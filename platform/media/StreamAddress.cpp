@@ -3,6 +3,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/core/Exceptions.h"
+
 namespace Platform::Media::Playback::Detail {
 namespace {
 
@@ -64,7 +66,9 @@ std::string HostText(const std::string& host) {
 }  // namespace
 
 std::string ReachableAddress(const Net::Uri& uri, const std::vector<std::string>& connectTo) {
-    if (!uri.IsAbsoluteUri() || uri.Host().empty()) return uri.ToString();
+    // Anything else would reach the player's local files or its own protocols.
+    if (!uri.IsAbsoluteUri() || (uri.Scheme() != "http" && uri.Scheme() != "https") || uri.Host().empty())
+        throw ArgumentException("Only http and https addresses can be played.", "uri");
     const std::string host = BareHost(uri.Host());
     const std::string port = uri.Port() >= 0 ? std::to_string(uri.Port()) : std::string();
     for (const auto& text : connectTo) {

@@ -11,7 +11,8 @@ namespace Platform::Media::Playback::Detail {
 // the first entry "host:port:addr:port" that matches the address's host and port (an empty host or port
 // matches any) puts its addr and port in their place (an empty one keeps the original). Relative addresses
 // inside the stream then resolve against the mapped one, so playlists and segments go the same way.
-// Without a match the address is returned as it was written.
+// Without a match the address is returned as it was written. An address that is not an absolute http or https
+// one with a host raises ArgumentException.
 std::string ReachableAddress(const Net::Uri& uri, const std::vector<std::string>& connectTo);
 
 }  // namespace Platform::Media::Playback::Detail

@@ -131,6 +131,19 @@ TEST_F(AdaptiveMediaSourceTest, ReportsADownloadFailureForABrokenTransferOrNoSer
     EXPECT_EQ(Create(Uri("http://quillora.test/hls/no-such-room/index.m3u8"))->Status(), Status::ManifestDownloadFailure);
 }
 
+// Neither the manifest's own address nor an address inside a playlist may be anything but http or https.
+TEST_F(AdaptiveMediaSourceTest, RefusesAStreamThatNamesALocalFile) {
+    for (const char* playlist : {"index.m3u8", "live.m3u8"}) {
+        server.SetFault(StreamPath(playlist), {.body = ServiceDouble::BodyFault::FileAddress});
+        const auto result = Create(StreamUri());
+        EXPECT_EQ(result->Status(), Status::ManifestParseFailure) << playlist;
+        EXPECT_EQ(result->MediaSource(), nullptr) << playlist;
+        server.ClearFault(StreamPath(playlist));
+    }
+    for (const char* address : {"file:///etc/passwd", "av://lavfi/sine", "ftp://quillora.test/index.m3u8"})
+        EXPECT_EQ(Create(Uri(address))->Status(), Status::ManifestDownloadFailure) << address;
+}
+
 TEST(MediaSourceTest, RefusesANullAdaptiveSource) {
     EXPECT_THROW(MediaSource::CreateFromAdaptiveMediaSource(nullptr), Platform::ArgumentNullException);
 }

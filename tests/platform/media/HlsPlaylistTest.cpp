@@ -51,6 +51,16 @@ struct BadPlaylist {
     std::string text;
 };
 
+// What resolves against the playlist's address, and addresses of the web's schemes, are read.
+TEST(HlsPlaylistTest, TakesRelativeAndWebAddresses) {
+    const auto playlist = ParseHlsPlaylist("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nseg/a:1.ts\n#EXTINF:1,\n"
+                                           "//cdn.example/b.ts\n#EXTINF:1,\nHTTPS://cdn.example/c.ts\n#EXTINF:1,\n"
+                                           "http://cdn.example/d.ts?at=1:2\n");
+    ASSERT_EQ(playlist.segments.size(), 4u);
+    EXPECT_EQ(playlist.segments[0].uri, "seg/a:1.ts");
+    EXPECT_EQ(playlist.segments[2].uri, "HTTPS://cdn.example/c.ts");
+}
+
 class HlsPlaylistRejectTest : public ::testing::TestWithParam<BadPlaylist> {};
 
 TEST_P(HlsPlaylistRejectTest, FailsWithAFormatError) {
@@ -61,6 +71,11 @@ const std::string Media = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
 
 INSTANTIATE_TEST_SUITE_P(Table, HlsPlaylistRejectTest, ::testing::Values(
     BadPlaylist{"empty", ""},
+    BadPlaylist{"variant of the file scheme", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfile:///etc/passwd\n"},
+    BadPlaylist{"variant of a player's own scheme", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nedl://x.m3u8\n"},
+    BadPlaylist{"segment of the file scheme in capitals", Media + "#EXTINF:1,\nFILE:/dev/zero\n"},
+    BadPlaylist{"segment of the av scheme", Media + "#EXTINF:1,\nav://lavfi:sine\n"},
+    BadPlaylist{"segment of the data scheme", Media + "#EXTINF:1,\ndata:video/mp2t;base64,AAAA\n"},
     BadPlaylist{"html", "<html><body>404</body></html>"},
     BadPlaylist{"header not first", "\n#EXTM3U\n#EXT-X-TARGETDURATION:1\n"},
     BadPlaylist{"header with more on its line", "#EXTM3U garbage\n#EXT-X-TARGETDURATION:1\n"},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/Exceptions.h"
 #include "platform/media/StreamAddress.h"
 #include "platform/net/Uri.h"
 
@@ -46,5 +47,14 @@ INSTANTIATE_TEST_SUITE_P(Table, ReachableAddressTest, ::testing::Values(
     AddressCase{"malformed entries skipped", "http://quillora.test/a.m3u8",
                 {"quillora.test", "quillora.test:80:[::1", "quillora.test:80:a:b:c", "quillora.test:80:127.0.0.1:5"},
                 "http://127.0.0.1:5/a.m3u8"}));
+
+TEST(ReachableAddress, RefusesEveryAddressButAbsoluteHttpAndHttps) {
+    for (const char* address : {"file:///etc/passwd", "FILE:///dev/zero", "av://lavfi/sine", "edl://a.m3u8",
+                                "ftp://quillora.test/a.m3u8", "data:video/mp2t;base64,AAAA", "relative/live.m3u8"}) {
+        const Uri uri(address, Platform::Net::UriKind::RelativeOrAbsolute);
+        EXPECT_THROW(ReachableAddress(uri, {"::127.0.0.1:9"}), Platform::ArgumentException) << address;
+    }
+    EXPECT_EQ(ReachableAddress(Uri("HTTPS://cdn.example/a.m3u8"), {}), "https://cdn.example/a.m3u8");
+}
 
 }  // namespace
