@@ -1,10 +1,12 @@
 #include "platform/imaging/PictureCache.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <thread>
 
+#include "platform/imaging/PictureDecoder.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Uri.h"
 
@@ -60,15 +62,11 @@ Net::HttpClient& Client() {
     return *client;
 }
 
-QImage Decode(const Async::Task<std::shared_ptr<Net::HttpResponseMessage>>& response) {
+QImage Decode(const Async::Task<std::shared_ptr<Net::HttpResponseMessage>>& response, std::uint64_t maxBytes) {
     try {
         const auto message = response.Get();
         if (!message || !message->IsSuccessStatusCode()) return {};
-        const std::string& bytes = message->Content()->Bytes();
-        QImage image;
-        if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return {};
-        // The form a painter draws fastest.
-        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return DecodePicture(message->Content()->Bytes(), maxBytes);
     } catch (...) {
         return {};
     }
@@ -107,8 +105,10 @@ Async::Task<QImage> PictureCache::LoadAsync(std::string_view address) {
 
     try {
         auto response = Client().GetAsync(uri);
-        auto decode = [response, finish]() mutable {
-            DecodeQueue::Shared().Post([response, finish]() mutable { finish(Decode(response)); });
+        // Never more than the cache holds, so that every picture shown is one the cache keeps.
+        const std::uint64_t maxBytes = std::min<std::uint64_t>(MaxPictureBytes, Capacity());
+        auto decode = [response, finish, maxBytes]() mutable {
+            DecodeQueue::Shared().Post([response, finish, maxBytes]() mutable { finish(Decode(response, maxBytes)); });
         };
         if (!response.SharedState()->OnCompleted(decode)) decode();
     } catch (...) {

@@ -15,11 +15,15 @@
 namespace Platform::Imaging {
 
 // Pictures fetched by address over the platform's HTTP (with the process-wide default user agent), decoded
-// off the calling thread and kept, most recently used first, up to a number of decoded bytes. A picture in
-// the cache or on its way is not fetched again. Thread-safe.
+// off the calling thread within the bounds of DecodePicture, scaled down to at most MaxPictureBytes (and the
+// capacity), and kept, most recently used first, up to a number of decoded bytes. What shows a picture takes
+// it from here rather than keeping a copy, so the capacity bounds the memory of pictures. A picture in the
+// cache or on its way is not fetched again. Thread-safe.
 class PictureCache {
 public:
     static constexpr std::size_t DefaultCapacity = 64u << 20;
+    // 2048 x 2048: a quarter of the default capacity, so that several pictures fit at once.
+    static constexpr std::size_t MaxPictureBytes = 16u << 20;
 
     static PictureCache& Shared();
 

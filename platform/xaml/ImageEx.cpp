@@ -65,8 +65,8 @@ void ImageEx::TakePicture(std::shared_ptr<Imaging::RemotePicture> picture) {
 
 Xaml::Size ImageEx::MeasureOverride(Xaml::Size availableSize) {
     if (!_picture || _picture->State() != Imaging::PictureState::Opened) return {};
-    const double width = _picture->Image().width();
-    const double height = _picture->Image().height();
+    const double width = _picture->PixelSize().width();
+    const double height = _picture->PixelSize().height();
     if (width <= 0 || height <= 0) return {};
     double scale = std::min(availableSize.Width / width, availableSize.Height / height);
     if (!std::isfinite(scale)) scale = 1;  // nothing bounds it: the picture's own size

@@ -2,14 +2,22 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/imaging/PictureCache.h"
+#include "platform/imaging/PictureDecoder.h"
 #include "platform/imaging/RemotePicture.h"
 #include "platform/net/NetworkSettings.h"
+#include "servicedouble/CoverPicture.h"
 #include "servicedouble/Server.h"
 #include "tests/support/DoubleTest.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+#include <sys/mman.h>
 
 using namespace Platform;
 using namespace Platform::Imaging;
@@ -145,6 +153,128 @@ TEST_F(PictureCacheTest, ARemotePictureWhoseFetchFailsShowsNothing) {
 
     auto malformed = RemotePicture::FromAddress("::not an address::", cache);
     EXPECT_EQ(malformed->State(), PictureState::Failed);
+}
+
+std::string Encode(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, format));
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QImage Grey(int width, int height) {
+    QImage image(width, height, QImage::Format_Grayscale8);
+    image.fill(128);
+    return image;
+}
+
+// The double's bomb is what it claims: small, and a whole 5000 x 5000 picture.
+TEST(PictureBomb, IsSmallAndDecodesToFiveThousandSquare) {
+    const std::string& png = ServiceDouble::PictureBombPng();
+    EXPECT_LT(png.size(), 200'000u);
+    QByteArray bytes(png.data(), static_cast<qsizetype>(png.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.size(), QSize(5000, 5000));
+    const QImage image = reader.read();
+    EXPECT_EQ(image.size(), QSize(5000, 5000));
+}
+
+// What each kind of picture decodes to within the bounds.
+struct DecodeCase {
+    const char* name;
+    std::string (*bytes)();
+    QSize expected;  // empty: refused
+};
+
+class DecodeBoundTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeBoundTest, DecodesWithinTheBoundOrRefuses) {
+    const QImage image = DecodePicture(GetParam().bytes(), PictureCache::MaxPictureBytes);
+    if (GetParam().expected.isEmpty()) {
+        EXPECT_TRUE(image.isNull());
+        return;
+    }
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), GetParam().expected);
+    EXPECT_LE(static_cast<std::size_t>(image.sizeInBytes()), PictureCache::MaxPictureBytes);
+    EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeBoundTest,
+    ::testing::Values(
+        DecodeCase{"Cover", [] { return Encode(Grey(64, 36), "PNG"); }, QSize(64, 36)},
+        DecodeCase{"PngBomb", [] { return ServiceDouble::PictureBombPng(); }, QSize()},
+        // Scaled while decoding: never decoded whole.
+        DecodeCase{"LargeJpeg", [] { return Encode(Grey(6000, 3000), "JPEG"); }, QSize(2896, 1448)},
+        DecodeCase{"WideBanner", [] { return Encode(Grey(8000, 100), "PNG"); }, QSize(4096, 51)},
+        DecodeCase{"JustUnderTheSideBound", [] { return Encode(Grey(2048, 2048), "PNG"); }, QSize(2048, 2048)},
+        DecodeCase{"OverTheByteBound", [] { return Encode(Grey(3000, 1500), "PNG"); }, QSize(2896, 1448)},
+        DecodeCase{"HeaderOnly", [] { return ServiceDouble::PictureBombPng().substr(0, 33); }, QSize()},
+        DecodeCase{"NoPicture", [] { return std::string("these bytes are no picture"); }, QSize()}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A body past the picture byte limit is refused before anything reads it; its length never passes through
+// an int (2.5 GiB of address space, never touched past the first bytes).
+TEST(DecodePictureTest, RefusesABodyPastTheByteLimitWithoutReadingIt) {
+    constexpr std::size_t Huge = (5ull << 30) / 2;
+    void* memory = ::mmap(nullptr, Huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(memory, MAP_FAILED);
+    const std::string& png = ServiceDouble::PictureBombPng();
+    std::memcpy(memory, png.data(), png.size());
+    for (const std::size_t size : {Huge, PictureLimits::MaxBodyBytes + 1}) {
+        EXPECT_TRUE(DecodePicture(std::string_view(static_cast<const char*>(memory), size), 1u << 30).isNull()) << size;
+    }
+    ::munmap(memory, Huge);
+    const std::string cover = Encode(Grey(64, 36), "PNG");
+    std::string padded = cover + std::string(PictureLimits::MaxBodyBytes - cover.size(), '\0');
+    EXPECT_FALSE(DecodePicture(padded, 1u << 30).isNull());
+    padded += '\0';
+    EXPECT_TRUE(DecodePicture(padded, 1u << 30).isNull());
+}
+
+TEST_F(PictureCacheTest, APictureBombAsEveryCoverGivesNoPictureAndKeepsNothing) {
+    for (int i = 0; i < 6; ++i) {
+        const std::string path = "/cover/bomb-" + std::to_string(i) + ".png";
+        server.SetFault(path, {.body = ServiceDouble::BodyFault::PictureBomb});
+        EXPECT_TRUE(Await(cache.LoadAsync(Host + path)).isNull()) << path;
+    }
+    EXPECT_EQ(cache.Count(), 0u);
+    EXPECT_EQ(cache.SizeInBytes(), 0u);
+}
+
+TEST_F(PictureCacheTest, APictureIsScaledToFitTheCapacity) {
+    server.SetReply("/cover/big.png", {200, "image/png", Encode(Grey(400, 200), "PNG")});
+    cache.Capacity(100 * 50 * 4);
+    const QImage image = Await(cache.LoadAsync(Host + "/cover/big.png"));
+    EXPECT_EQ(image.size(), QSize(100, 50));
+    EXPECT_EQ(cache.Count(), 1u);
+}
+
+// Every picture of one address shows the cache's one decode; once the cache lets go of it, no picture holds
+// it, and the next ask fetches it back.
+TEST_F(PictureCacheTest, PicturesShareTheCachedDecodeAndKeepNoCopy) {
+    const std::string address = Host + "/cover/21.jpg";
+    auto first = RemotePicture::FromAddress(address, cache);
+    int changes = 0;
+    first->Changed([&](const RemotePicture&) { ++changes; });
+    ASSERT_TRUE(Async::Dispatcher::UI().RunUntil([&] { return changes == 1; }, std::chrono::seconds(20)));
+    auto second = RemotePicture::FromAddress(address, cache);
+    ASSERT_EQ(second->State(), PictureState::Opened);
+    EXPECT_EQ(first->Image().constBits(), cache.TryGet(address)->constBits());
+    EXPECT_EQ(second->Image().constBits(), cache.TryGet(address)->constBits());
+
+    cache.Clear();
+    EXPECT_TRUE(first->Image().isNull());
+    EXPECT_EQ(first->State(), PictureState::Opened);
+    EXPECT_EQ(first->PixelSize(), QSize(64, 36));  // the layout keeps its place meanwhile
+    ASSERT_TRUE(Async::Dispatcher::UI().RunUntil([&] { return changes == 2; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(first->Image().isNull());
+    EXPECT_EQ(cache.Count(), 1u);
+    EXPECT_EQ(RequestsFor("/cover/21.jpg"), 2u);
 }
 
 }  // namespace
