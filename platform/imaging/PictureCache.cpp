@@ -57,6 +57,7 @@ Net::HttpClient& Client() {
     static Net::HttpClient* client = [] {
         auto* c = new Net::HttpClient();
         c->Timeout(std::chrono::seconds(30));
+        c->MaxResponseContentBufferSize(Net::PictureResponseLimit);
         return c;
     }();
     return *client;

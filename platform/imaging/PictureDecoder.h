@@ -6,11 +6,13 @@
 
 #include <QImage>
 
+#include "platform/net/ResponseLimits.h"
+
 namespace Platform::Imaging {
 
 // Bounds on a picture from the network, checked before anything is decoded.
 struct PictureLimits {
-    static constexpr std::size_t MaxBodyBytes = 16u << 20;
+    static constexpr std::size_t MaxBodyBytes = Net::PictureResponseLimit;
     // What one decode may allocate, at four bytes a pixel.
     static constexpr std::uint64_t MaxDecodeBytes = 64u << 20;
     static constexpr int MaxSide = 4096;

@@ -23,7 +23,12 @@ struct CreationFailure {
 };
 
 Net::HttpClient& ManifestClient() {
-    static Net::HttpClient* client = new Net::HttpClient();  // never destroyed: transfers may end while the process exits
+    // Never destroyed: transfers may end while the process exits.
+    static Net::HttpClient* client = [] {
+        auto* c = new Net::HttpClient();
+        c->MaxResponseContentBufferSize(Net::PlaylistResponseLimit);
+        return c;
+    }();
     return *client;
 }
 

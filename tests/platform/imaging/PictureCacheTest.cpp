@@ -246,6 +246,15 @@ TEST_F(PictureCacheTest, APictureBombAsEveryCoverGivesNoPictureAndKeepsNothing) 
     EXPECT_EQ(cache.SizeInBytes(), 0u);
 }
 
+// The transfer stops at the picture byte limit; what arrived is no picture.
+TEST_F(PictureCacheTest, AHugeOrEndlessPictureBodyGivesNoPicture) {
+    for (const auto body : {ServiceDouble::BodyFault::Huge, ServiceDouble::BodyFault::Endless}) {
+        server.SetFault("/cover/31.jpg", {.body = body});
+        EXPECT_TRUE(Await(cache.LoadAsync(Host + "/cover/31.jpg")).isNull());
+    }
+    EXPECT_EQ(cache.Count(), 0u);
+}
+
 TEST_F(PictureCacheTest, APictureIsScaledToFitTheCapacity) {
     server.SetReply("/cover/big.png", {200, "image/png", Encode(Grey(400, 200), "PNG")});
     cache.Capacity(100 * 50 * 4);

@@ -7,6 +7,7 @@
 #include "platform/async/Task.h"
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaSource.h"
+#include "platform/net/ResponseLimits.h"
 #include "tests/platform/media/StreamDouble.h"
 #include "tests/support/Await.h"
 #include "tests/support/RefusedPort.h"
@@ -142,6 +143,22 @@ TEST_F(AdaptiveMediaSourceTest, RefusesAStreamThatNamesALocalFile) {
     }
     for (const char* address : {"file:///etc/passwd", "av://lavfi/sine", "ftp://quillora.test/index.m3u8"})
         EXPECT_EQ(Create(Uri(address))->Status(), Status::ManifestDownloadFailure) << address;
+}
+
+// A playlist is held to a few MiB, well below what other replies may hold.
+TEST_F(AdaptiveMediaSourceTest, APlaylistPastItsByteLimitIsADownloadFailure) {
+    std::string large = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n";
+    while (large.size() <= Platform::Net::PlaylistResponseLimit) large += "#EXTINF:1,\n0.ts\n";
+    server.SetReply(StreamPath("live.m3u8"), {200, PlaylistType, large});
+    EXPECT_EQ(Create(StreamUri())->Status(), Status::ManifestDownloadFailure);
+    large.resize(Platform::Net::PlaylistResponseLimit - 200);
+    large.resize(large.rfind('\n') + 1);
+    server.SetReply(StreamPath("live.m3u8"), {200, PlaylistType, large});
+    EXPECT_EQ(Create(StreamUri())->Status(), Status::Success);
+    for (const auto body : {ServiceDouble::BodyFault::Huge, ServiceDouble::BodyFault::Endless}) {
+        server.SetFault(StreamPath("index.m3u8"), {.body = body});
+        EXPECT_EQ(Create(StreamUri())->Status(), Status::ManifestDownloadFailure);
+    }
 }
 
 TEST(MediaSourceTest, RefusesANullAdaptiveSource) {
