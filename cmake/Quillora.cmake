@@ -10,6 +10,14 @@ if(QUILLORA_SANITIZE)
   target_compile_options(quillora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(quillora_options INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUILLORA_FUZZ)
+  # Every library the fuzz targets link is instrumented for coverage, and any UB stops the run.
+  target_compile_options(quillora_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=all -fno-omit-frame-pointer
+                         # clang 14 cannot emit the function check beside coverage in coroutines
+                         -fno-sanitize=function)
+  target_link_options(quillora_options INTERFACE -fsanitize=address,undefined)
+endif()
 target_link_libraries(quillora_options INTERFACE Threads::Threads)
 
 # quillora_library(<target> [DEPS <targets>...] [EXCLUDE <file names>...])

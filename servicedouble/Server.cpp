@@ -376,7 +376,7 @@ ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& 
     if (scheme == "http") {
         if (request.method != "GET" && request.method != "HEAD") return NotFound();
         if (IsStreamPath(path)) return StreamReply(_catalogue, path);
-        if (IsCoverPath(path)) return CoverPictureReply(path);
+        if (IsCoverPath(path)) return _options.pictureBombs ? ScriptedReply{200, "image/png", PictureBombPng()} : CoverPictureReply(path);
         const Room* room = path.size() > 1 ? _catalogue.FindRoom(std::string_view(path).substr(1)) : nullptr;
         if (!room) return NotFound();
         return {200, std::string(HtmlType), RoomPage(*room)};

@@ -39,6 +39,7 @@ struct Options {
     // Where the CA certificate is written; empty makes a temporary directory that goes with the server.
     std::string caDirectory;
     std::uint64_t seed = DefaultSeed;
+    bool pictureBombs = false;  // every cover is PictureBombPng()
 };
 
 enum class BodyFault {

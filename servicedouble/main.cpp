@@ -13,8 +13,9 @@
 namespace {
 
 void Usage(std::ostream& out) {
-    out << "usage: quillora-servicedouble [--https-port N] [--http-port N] [--ca-dir DIR]\n"
-           "  ports default to any free port; the CA file goes to a temporary directory unless --ca-dir is given\n";
+    out << "usage: quillora-servicedouble [--https-port N] [--http-port N] [--ca-dir DIR] [--picture-bombs]\n"
+           "  ports default to any free port; the CA file goes to a temporary directory unless --ca-dir is given\n"
+           "  --picture-bombs serves every cover as a small PNG that decodes to 5000 x 5000 pixels\n";
 }
 
 bool ParsePort(std::string_view text, int& port) {
@@ -38,6 +39,10 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             Usage(std::cout);
             return EXIT_SUCCESS;
+        }
+        if (arg == "--picture-bombs") {
+            options.pictureBombs = true;
+            continue;
         }
         const bool takesValue = arg == "--https-port" || arg == "--http-port" || arg == "--ca-dir";
         if (!takesValue || i + 1 >= argc) {

@@ -254,13 +254,17 @@ FireAndForget MainViewModel::LoadOption() {
     IsLoading(false);
 }
 
+std::shared_ptr<PlayerItem> Detail::ReadRoomConfig(std::string_view page) {
+    const auto cut = Common::UIHelper::GetTxtBtwn(page, "var CONFIG = {", "}", 0);
+    return DeserializeObject<std::shared_ptr<PlayerItem>>("{" + std::string(Trim(cut)) + "}");
+}
+
 Task<std::shared_ptr<PlayerItem>> MainViewModel::GetLink(std::optional<std::string> veyl_id) {
     std::shared_ptr<PlayerItem> item;
     try {
         IsLoading(true);
         const auto page = co_await AppServices::GetStringAsync(RoomPageAddress(veyl_id.value_or("")));
-        const auto cut = Common::UIHelper::GetTxtBtwn(page, "var CONFIG = {", "}", 0);
-        item = DeserializeObject<std::shared_ptr<PlayerItem>>("{" + std::string(Trim(cut)) + "}");
+        item = Detail::ReadRoomConfig(page);
     } catch (...) {
         item = nullptr;  // the caller tells a failure by the empty record
     }

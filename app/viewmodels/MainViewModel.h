@@ -127,4 +127,11 @@ private:
     bool _listingLoadInFlight = false;
 };
 
+namespace Detail {
+// The room's configuration as GetLink reads it from the room page: the text between the first
+// "var CONFIG = {" and the first "}" behind it, trimmed and put in braces, through the lenient JSON reader.
+// Raises what the reader raises.
+std::shared_ptr<PlayerItem> ReadRoomConfig(std::string_view page);
+}  // namespace Detail
+
 }  // namespace Quillora::ViewModels

@@ -257,9 +257,14 @@ void ApplicationDataContainerSettings::SetAside(const std::string& reason) {
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-void ApplicationDataContainerSettings::Save(const std::map<std::string, SettingValue>& values) const {
+std::string WriteSettings(const std::map<std::string, SettingValue>& values) {
     std::string out(Header);
     for (const auto& [key, value] : values) AppendEntry(out, key, value);
+    return out;
+}
+
+void ApplicationDataContainerSettings::Save(const std::map<std::string, SettingValue>& values) const {
+    const std::string out = WriteSettings(values);
 
     static std::atomic<unsigned> counter{0};
     auto staging = _file;

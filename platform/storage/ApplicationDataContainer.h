@@ -27,6 +27,8 @@ SettingValue ToSettingValue(const std::any& value);
 // The entries of a settings file's text. intact turns false when anything in it could not be read; every
 // whole entry is still yielded, a later one of a key winning.
 std::map<std::string, SettingValue> ParseSettings(std::string_view text, bool& intact);
+// The text of a settings file holding the values, which ParseSettings reads back whole.
+std::string WriteSettings(const std::map<std::string, SettingValue>& values);
 
 // The key-value map of a settings container. A damaged file keeps its intact entries; it, or a file that is not
 // a regular file or is larger than MaxFileBytes, is moved aside under a name of its own (one line on the
