@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Peak resident memory of the program (headless) against the service double, with picture bombs (a small PNG
 # that decodes to 5000 x 5000) as every cover, beside the same run with the double's ordinary covers. Each run
-# lasts long enough for the first batch and its covers to arrive; GNU time gives the peak. Goal: within 1.5x.
+# lasts long enough for the first batch and its covers to arrive, then the time-out ends it (a run that ends by
+# itself before is a failure); GNU time gives the peak. Goal: within 1.5x.
 #   bench/picture_memory.sh [seconds per run, default 10] [runs of each, default 3]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,12 +16,14 @@ trap '[ -n "$double" ] && kill "$double" 2>/dev/null; wait 2>/dev/null; rm -rf "
 
 # peak <double options...>: one run of the program against a fresh double; prints its peak in KiB.
 peak() {
+  mkdir -p "$work/ca"
   "$build/servicedouble/quillora-servicedouble" --ca-dir "$work/ca" "$@" >"$work/double.log" 2>&1 &
   double=$!
   for _ in $(seq 300); do
     grep -q "Press Ctrl+C" "$work/double.log" && break
     sleep 0.1
   done
+  grep -q "Press Ctrl+C" "$work/double.log" || { cat "$work/double.log" >&2; echo "picture_memory: no double" >&2; exit 1; }
   local ca connect
   ca=$(sed -n 's/^  CA file: *//p' "$work/double.log")
   connect=$(sed -n 's/^  connect-to: *//p' "$work/double.log" | paste -sd, -)
@@ -31,6 +34,7 @@ peak() {
   kill "$double" 2>/dev/null
   wait "$double" 2>/dev/null || true
   double=""
+  grep -q "Exit status: 124" "$work/time.txt" || { cat "$work/time.txt" >&2; exit 1; }
   sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/time.txt"
 }
 
