@@ -52,26 +52,29 @@ void FileRandomAccessStream::Seek(std::uint64_t position) {
     _position = position;
 }
 
+Buffer FileRandomAccessStream::Read(Buffer buffer, std::uint32_t count, InputStreamOptions options) {
+    std::lock_guard lock(_mutex);
+    ThrowIfClosed();
+    if (count > buffer.Capacity()) throw ArgumentOutOfRangeException("count");
+    std::uint32_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(_fd.Get(), buffer.Data() + done, count - done, static_cast<off_t>(_position + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            Detail::ThrowForErrno(errno, _path);
+        }
+        if (got == 0) break;
+        done += static_cast<std::uint32_t>(got);
+        if (options == InputStreamOptions::Partial) break;
+    }
+    buffer.Length(done);
+    _position += done;
+    return buffer;
+}
+
 Async::Task<Buffer> FileRandomAccessStream::ReadAsync(Buffer buffer, std::uint32_t count, InputStreamOptions options) {
     return Detail::RunAsync(_queue, [self = shared_from_this(), buffer = std::move(buffer), count, options]() mutable {
-        std::lock_guard lock(self->_mutex);
-        self->ThrowIfClosed();
-        if (count > buffer.Capacity()) throw ArgumentOutOfRangeException("count");
-        std::uint32_t done = 0;
-        while (done < count) {
-            const ssize_t got = ::pread(self->_fd.Get(), buffer.Data() + done, count - done,
-                                        static_cast<off_t>(self->_position + done));
-            if (got < 0) {
-                if (errno == EINTR) continue;
-                Detail::ThrowForErrno(errno, self->_path);
-            }
-            if (got == 0) break;
-            done += static_cast<std::uint32_t>(got);
-            if (options == InputStreamOptions::Partial) break;
-        }
-        buffer.Length(done);
-        self->_position += done;
-        return std::move(buffer);
+        return self->Read(std::move(buffer), count, options);
     });
 }
 

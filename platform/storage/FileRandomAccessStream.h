@@ -31,6 +31,7 @@ public:
     bool CanRead() const override { return true; }
     bool CanWrite() const override { return _canWrite; }
     Async::Task<Buffer> ReadAsync(Buffer buffer, std::uint32_t count, InputStreamOptions options) override;
+    Buffer Read(Buffer buffer, std::uint32_t count, InputStreamOptions options) override;
     Async::Task<std::uint32_t> WriteAsync(Buffer buffer) override;
     Async::Task<bool> FlushAsync() override;
     void Close() override;

@@ -29,6 +29,11 @@ public:
     // Reads up to `count` bytes (at most the buffer's capacity) into `buffer` and advances the position; the
     // yielded buffer's length is the number read, zero at the end.
     virtual Async::Task<Buffer> ReadAsync(Buffer buffer, std::uint32_t count, InputStreamOptions options) = 0;
+    // The same read done on the calling thread, for callers that must not wait for the storage workers (they
+    // may be one). Errors are raised.
+    virtual Buffer Read(Buffer buffer, std::uint32_t count, InputStreamOptions options) {
+        return ReadAsync(std::move(buffer), count, options).Get();
+    }
     // Writes the buffer's Length() bytes and yields how many were written.
     virtual Async::Task<std::uint32_t> WriteAsync(Buffer buffer) = 0;
     virtual Async::Task<bool> FlushAsync() = 0;

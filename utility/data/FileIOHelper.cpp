@@ -16,7 +16,8 @@ using Platform::Storage::Streams::IRandomAccessStream;
 namespace {
 
 // A readable byte stream over a random-access stream with a read buffer: a request at least as large as the
-// buffer goes to the stream directly, a smaller one is served from the buffer.
+// buffer goes to the stream directly, a smaller one is served from the buffer. It reads on the calling thread,
+// which may be a storage worker.
 class BufferedReader {
 public:
     static constexpr std::uint32_t BufferSize = 16384;
@@ -33,12 +34,12 @@ public:
 
     std::uint32_t Read(std::uint8_t* target, std::uint32_t count) {
         if (_offset == _buffered.Length() && count >= BufferSize) {
-            Buffer direct = _stream.ReadAsync(Buffer(count), count, InputStreamOptions::None).Get();
+            Buffer direct = _stream.Read(Buffer(count), count, InputStreamOptions::None);
             std::memcpy(target, direct.Data(), direct.Length());
             return direct.Length();
         }
         if (_offset == _buffered.Length()) {
-            _buffered = _stream.ReadAsync(Buffer(BufferSize), BufferSize, InputStreamOptions::None).Get();
+            _buffered = _stream.Read(Buffer(BufferSize), BufferSize, InputStreamOptions::None);
             _offset = 0;
         }
         const std::uint32_t n = std::min(count, _buffered.Length() - _offset);

@@ -8,6 +8,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/core/Exceptions.h"
 #include "platform/storage/FileIO.h"
+#include "platform/storage/FileRandomAccessStream.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
 #include "platform/storage/StorageWorker.h"
 #include "tests/support/StorageTest.h"
@@ -104,6 +105,36 @@ TEST_F(FileHelpersTest, ManyReadsInFlightOffTheUiThreadAllComplete) {
         [&] { return std::all_of(reads.begin(), reads.end(), [](const auto& read) { return read.IsCompleted(); }); },
         std::chrono::seconds(20)));
     for (int i = 0; i < Count; ++i) EXPECT_EQ(reads[i].Get(), Pattern(20000 + i)) << i;
+}
+
+// The synchronous read, called on more storage workers at once than there are, waits for none of them.
+TEST_F(FileHelpersTest, ReadingAStreamOnEveryStorageWorkerAtOnceCompletes) {
+    constexpr int Count = 24;
+    auto file = local->CreateFileAsync("shared.bin").Get();
+    FileIO::WriteBytesAsync(*file, Pattern(40000)).Get();
+    std::mutex mutex;
+    int matched = 0;
+    int done = 0;
+    for (int i = 0; i < Count; ++i) {
+        Detail::PostToPool([&, path = file->FullPath()] {
+            bool same = false;
+            try {
+                const auto stream = FileRandomAccessStream::Open(path, FileAccessMode::Read);
+                same = FileIOHelper::ReadStreamToByteArray(stream) == Pattern(40000);
+            } catch (...) {
+            }
+            std::lock_guard lock(mutex);
+            matched += same ? 1 : 0;
+            ++done;
+        });
+    }
+    ASSERT_TRUE(Async::Dispatcher::UI().RunUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return done == Count;
+        },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(matched, Count);
 }
 
 TEST_F(FileHelpersTest, OpensAFileAsAnOpenStreamOverItsContent) {
