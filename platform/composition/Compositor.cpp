@@ -39,11 +39,13 @@ float* Channel(Vector3& offset, float& opacity, AnimatedProperty property) {
 void Visual::Offset(Vector3 value) {
     _compositor.StopOffsets(*this);
     _offset = value;
+    _compositor.NotifyChanged();
 }
 
 void Visual::Opacity(float value) {
     _compositor.Stop(*this, AnimatedProperty::Opacity);
     _opacity = value;
+    _compositor.NotifyChanged();
 }
 
 Async::Task<void> Visual::StartAnimation(std::string_view propertyName, const Vector3KeyFrameAnimation& animation) {
@@ -206,7 +208,12 @@ void Compositor::RequestFrame() {
     });
 }
 
+void Compositor::NotifyChanged() {
+    if (_changed) _changed();
+}
+
 void Compositor::Frame() {
+    NotifyChanged();
     const auto now = _clock->Now();
     const bool evaluate = _propertiesChanged;
     _propertiesChanged = false;

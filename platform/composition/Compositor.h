@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <variant>
 #include <vector>
@@ -47,6 +48,9 @@ public:
 
     std::size_t RunningAnimationCount() const { return _running.size(); }
 
+    // Called when a visual's offset or opacity is set and at each animation frame: what a painter shows changed.
+    void ChangedHandler(std::function<void()> handler) { _changed = std::move(handler); }
+
 private:
     friend class Visual;
     friend class CompositionPropertySet;
@@ -74,10 +78,12 @@ private:
     bool NeedsFrame() const;
     void Frame();
     void RequestFrame();
+    void NotifyChanged();
     static void Apply(Running& running, float progress);
     static void ApplyExpression(Running& running);
 
     std::shared_ptr<CompositionClock> _clock;
+    std::function<void()> _changed;
     std::vector<Running> _running;
     std::vector<std::shared_ptr<CompositionScopedBatch>> _openBatches;
     std::vector<std::shared_ptr<CompositionScopedBatch>> _completedBatches;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+
+#include "platform/mvvm/Event.h"
 
 #include "platform/services/Color.h"
 
@@ -52,9 +55,19 @@ public:
     ApplicationViewTitleBar& TitleBar() { return _titleBar; }
     const ApplicationViewTitleBar& TitleBar() const { return _titleBar; }
 
+    // Full screen: the window backend follows the mode through the event; without a window the mode is only
+    // remembered. Entering while in it and leaving while out of it change nothing.
+    bool IsFullScreenMode() const { return _fullScreen; }
+    bool TryEnterFullScreenMode();
+    void ExitFullScreenMode();
+    Mvvm::EventToken FullScreenModeChanged(std::function<void(ApplicationView&)> handler) { return _fullScreenChanged.Add(std::move(handler)); }
+    void FullScreenModeChanged(Mvvm::EventToken token) { _fullScreenChanged.Remove(token); }
+
 private:
     ApplicationView() = default;
     ApplicationViewTitleBar _titleBar;
+    bool _fullScreen = false;
+    Mvvm::Event<ApplicationView&> _fullScreenChanged;
 };
 
 }  // namespace Platform::UI::ViewManagement

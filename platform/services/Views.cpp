@@ -17,4 +17,18 @@ ApplicationView& ApplicationView::GetForCurrentView() {
     return *current;
 }
 
+bool ApplicationView::TryEnterFullScreenMode() {
+    if (!_fullScreen) {
+        _fullScreen = true;
+        _fullScreenChanged(*this);
+    }
+    return true;
+}
+
+void ApplicationView::ExitFullScreenMode() {
+    if (!_fullScreen) return;
+    _fullScreen = false;
+    _fullScreenChanged(*this);
+}
+
 }  // namespace Platform::UI::ViewManagement

@@ -1,4 +1,5 @@
 #include "platform/xaml/Control.h"
+#include "platform/xaml/Controls.h"
 
 namespace Platform::Xaml::Controls {
 
@@ -47,6 +48,19 @@ void ContentControl::UpdateContentRoot() {
     if (!chosen) {
         if (const auto selector = ContentTemplateSelector()) {
             chosen = selector->SelectTemplate(content, std::static_pointer_cast<DependencyObject>(shared_from_this()));
+        }
+    }
+    if (!chosen && PresentsTextContent()) {
+        if (const auto* text = content.TryUnbox<std::string>()) {
+            _appliedTemplate = nullptr;
+            auto label = std::dynamic_pointer_cast<TextBlock>(ContentRoot());
+            if (!label) {
+                ClearVisualChildren();
+                label = std::make_shared<TextBlock>();
+                AppendVisualChild(label);
+            }
+            label->Text(*text);
+            return;
         }
     }
     if (!chosen || content.IsNull()) {

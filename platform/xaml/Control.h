@@ -48,6 +48,8 @@ public:
 protected:
     void OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) override;
     virtual void OnContentChanged(const IInspectable&, const IInspectable&) {}
+    // Text content without a template shows in a text block of its own (the buttons' labels).
+    virtual bool PresentsTextContent() const { return false; }
 
 private:
     void UpdateContentRoot();

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/InputEventArgs.h"
+#include "platform/xaml/RenderInvalidation.h"
+#include "platform/xaml/TextMeasurer.h"
+
 namespace Platform::Xaml::Media {
 
 const DependencyProperty& ImageBrush::ImageSourceProperty() {
@@ -37,6 +41,10 @@ const DependencyProperty& TextBlock::FontSizeProperty() {
 
 Size TextBlock::MeasureOverride(Size availableSize) {
     const double size = FontSize();
+    if (auto* measurer = Media::TextMeasurer::Current()) {
+        const Size measured = measurer->Measure(Text(), size);
+        return {std::isfinite(availableSize.Width) ? std::min(measured.Width, availableSize.Width) : measured.Width, measured.Height};
+    }
     const double width = static_cast<double>(CodePoints(Text())) * size * 0.5;
     return {std::isfinite(availableSize.Width) ? std::min(width, availableSize.Width) : width, std::ceil(size * 1.33)};
 }
@@ -69,6 +77,30 @@ const DependencyProperty& ButtonBase::CommandProperty() {
 const DependencyProperty& ButtonBase::CommandParameterProperty() {
     static const auto& p = Reg<IInspectable, ButtonBase>("CommandParameter", nullptr);
     return p;
+}
+
+Size ButtonBase::MeasureOverride(Size availableSize) {
+    const double horizontal = Padding.Left + Padding.Right;
+    const double vertical = Padding.Top + Padding.Bottom;
+    Size content;
+    if (const auto root = ContentRoot()) {
+        root->Measure({std::max(0.0, availableSize.Width - horizontal), std::max(0.0, availableSize.Height - vertical)});
+        content = root->DesiredSize();
+    }
+    return {content.Width + horizontal, std::max(32.0, content.Height + vertical)};
+}
+
+Size ButtonBase::ArrangeOverride(Size finalSize) {
+    if (const auto root = ContentRoot()) {
+        // Centred inside the padding, as the default look places a label.
+        const Size want = root->DesiredSize();
+        const double innerWidth = std::max(0.0, finalSize.Width - Padding.Left - Padding.Right);
+        const double innerHeight = std::max(0.0, finalSize.Height - Padding.Top - Padding.Bottom);
+        const double width = std::min(want.Width, innerWidth);
+        const double height = std::min(want.Height, innerHeight);
+        root->Arrange({Padding.Left + (innerWidth - width) / 2, Padding.Top + (innerHeight - height) / 2, width, height});
+    }
+    return finalSize;
 }
 
 void ButtonBase::OnClick() {
@@ -170,15 +202,80 @@ const DependencyProperty& AutoSuggestBox::PlaceholderTextProperty() {
     return p;
 }
 
+namespace {
+// The byte offset of a code point index, at most the text's end.
+std::size_t ByteOffset(const std::string& text, std::size_t codePoints) {
+    std::size_t i = 0;
+    for (std::size_t seen = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+        if (seen++ == codePoints) return i;
+    }
+    return text.size();
+}
+}  // namespace
+
 void AutoSuggestBox::SetTextFromUser(const std::string& value) {
     _pendingReason = AutoSuggestionBoxTextChangeReason::UserInput;
     Text(value);
     _pendingReason = AutoSuggestionBoxTextChangeReason::ProgrammaticChange;
 }
 
+void AutoSuggestBox::CaretIndex(std::size_t value) {
+    const std::size_t clamped = std::min(value, CodePoints(Text()));
+    if (clamped == _caret) return;
+    _caret = clamped;
+    RenderInvalidation::Invalidate();
+}
+
+void AutoSuggestBox::InsertText(const std::string& text) {
+    if (text.empty()) return;
+    std::string current = Text();
+    const std::size_t at = ByteOffset(current, _caret);
+    current.insert(at, text);
+    const std::size_t caret = _caret + CodePoints(text);
+    SetTextFromUser(current);
+    _caret = std::min(caret, CodePoints(current));
+}
+
+void AutoSuggestBox::DeleteBackward() {
+    if (_caret == 0) return;
+    std::string current = Text();
+    const std::size_t from = ByteOffset(current, _caret - 1);
+    const std::size_t to = ByteOffset(current, _caret);
+    current.erase(from, to - from);
+    const std::size_t caret = _caret - 1;
+    SetTextFromUser(current);
+    _caret = caret;
+}
+
+void AutoSuggestBox::DeleteForward() {
+    std::string current = Text();
+    const std::size_t from = ByteOffset(current, _caret);
+    if (from >= current.size()) return;
+    const std::size_t to = ByteOffset(current, _caret + 1);
+    current.erase(from, to - from);
+    const std::size_t caret = _caret;
+    SetTextFromUser(current);
+    _caret = caret;
+}
+
+std::string AutoSuggestBox::TextBeforeCaret() const {
+    const std::string text = Text();
+    return text.substr(0, ByteOffset(text, _caret));
+}
+
 void AutoSuggestBox::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
     ItemsControl::OnPropertyChanged(e);
-    if (&e.Property() == &TextProperty()) _textChanged(AsInspectable(), AutoSuggestBoxTextChangedEventArgs(_pendingReason));
+    if (&e.Property() == &TextProperty()) {
+        _caret = CodePoints(Text());
+        _textChanged(AsInspectable(), AutoSuggestBoxTextChangedEventArgs(_pendingReason));
+    }
+}
+
+Size AutoSuggestBox::MeasureOverride(Size availableSize) {
+    ItemsControl::MeasureOverride(availableSize);
+    const double width = std::isfinite(availableSize.Width) ? availableSize.Width : 200.0;
+    return {width, std::min(FieldHeight, std::isfinite(availableSize.Height) ? availableSize.Height : FieldHeight)};
 }
 
 const DependencyProperty& PivotItem::HeaderProperty() {
@@ -189,6 +286,67 @@ const DependencyProperty& PivotItem::HeaderProperty() {
 const DependencyProperty& Pivot::SelectedIndexProperty() {
     static const auto& p = Reg<std::int32_t, Pivot>("SelectedIndex", box_value(std::int32_t{0}));
     return p;
+}
+
+Pivot::Pivot() {
+    Tapped([this](const IInspectable&, Input::TappedRoutedEventArgs& e) {
+        const auto index = HeaderIndexAt(e.GetPosition(this));
+        if (index < 0) return;
+        e.Handled(true);
+        SelectedIndex(index);
+    });
+    KeyDown([this](const IInspectable&, Input::KeyRoutedEventArgs& e) {
+        const auto count = static_cast<std::int32_t>(ItemCount());
+        if (count == 0) return;
+        if (e.Key() == System::VirtualKey::Left) {
+            SelectedIndex((SelectedIndex() + count - 1) % count);
+            e.Handled(true);
+        } else if (e.Key() == System::VirtualKey::Right) {
+            SelectedIndex((SelectedIndex() + 1) % count);
+            e.Handled(true);
+        }
+    });
+}
+
+std::string Pivot::HeaderText(std::size_t index) const {
+    if (index >= ItemCount()) return {};
+    const auto item = ItemAt(index).try_as<PivotItem>();
+    const IInspectable header = item ? item->Header() : ItemAt(index);
+    if (const auto* text = header.TryUnbox<std::string>()) return *text;
+    return {};
+}
+
+std::vector<Rect> Pivot::HeaderRects() const {
+    std::vector<Rect> rects;
+    const double height = std::min(HeaderStripHeight, RenderSize().Height > 0 ? RenderSize().Height : HeaderStripHeight);
+    double x = 0;
+    for (std::size_t i = 0; i < ItemCount(); ++i) {
+        const std::string text = HeaderText(i);
+        double width = static_cast<double>(CodePoints(text)) * HeaderFontSize * 0.5;
+        if (auto* measurer = Media::TextMeasurer::Current()) width = measurer->Measure(text, HeaderFontSize).Width;
+        width = std::ceil(width) + 2 * HeaderPadding;
+        rects.push_back({x, 0, width, height});
+        x += width;
+    }
+    return rects;
+}
+
+std::int32_t Pivot::HeaderIndexAt(Point position) const {
+    const auto rects = HeaderRects();
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const Rect& r = rects[i];
+        if (position.X >= r.X && position.X < r.X + r.Width && position.Y >= r.Y && position.Y < r.Y + r.Height) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+Size Pivot::MeasureOverride(Size availableSize) {
+    const Size items = ItemsControl::MeasureOverride(availableSize);
+    double headers = 0;
+    for (const Rect& r : HeaderRects()) headers += r.Width;
+    return {std::max(items.Width, headers), std::max(items.Height, HeaderStripHeight)};
 }
 
 void Pivot::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {

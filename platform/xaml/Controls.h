@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/mvvm/Event.h"
 #include "platform/mvvm/ICommand.h"
@@ -37,7 +38,7 @@ public:
 
 namespace Platform::Xaml::Controls {
 
-// Text with a size estimated from its length: a painter measures real glyphs later.
+// One line of text, measured by the installed text measurer, or estimated from its length without one.
 class TextBlock : public FrameworkElement {
 public:
     static const DependencyProperty& TextProperty();
@@ -76,8 +77,14 @@ public:
     event_token Click(ClickEventHandler handler) { return _click.Add(std::move(handler)); }
     void Click(event_token token) { _click.Remove(token); }
 
+    // The space between the chrome's edge and the content.
+    static constexpr Thickness Padding{8, 5, 8, 6};
+
 protected:
     virtual void OnClick();
+    bool PresentsTextContent() const override { return true; }
+    Size MeasureOverride(Size availableSize) override;
+    Size ArrangeOverride(Size finalSize) override;
 
 private:
     Mvvm::Event<const IInspectable&, RoutedEventArgs&> _click;
@@ -142,8 +149,11 @@ private:
 
 using AutoSuggestBoxTextChangedHandler = std::function<void(const IInspectable& sender, const AutoSuggestBoxTextChangedEventArgs& e)>;
 
+// The text field of a suggest box: its text, a caret between code points and the user's edits at the caret.
 class AutoSuggestBox : public ItemsControl {
 public:
+    static constexpr double FieldHeight = 32;
+
     static const DependencyProperty& TextProperty();
     static const DependencyProperty& PlaceholderTextProperty();
     std::string Text() const { return GetValueAs<std::string>(TextProperty()); }
@@ -155,13 +165,25 @@ public:
     event_token TextChanged(AutoSuggestBoxTextChangedHandler handler) { return _textChanged.Add(std::move(handler)); }
     void TextChanged(event_token token) { _textChanged.Remove(token); }
 
-    // What typing does: the new text, reported as user input.
+    // What typing does: the new text, reported as user input; the caret goes to its end.
     void SetTextFromUser(const std::string& value);
+
+    // In code points from the start; a change of the text from code puts it at the end.
+    std::size_t CaretIndex() const { return _caret; }
+    void CaretIndex(std::size_t value);
+    // The user's edits at the caret, each reported as user input when it changes the text.
+    void InsertText(const std::string& text);
+    void DeleteBackward();
+    void DeleteForward();
+    // The text before the caret, for a painter placing it.
+    std::string TextBeforeCaret() const;
 
 protected:
     void OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) override;
+    Size MeasureOverride(Size availableSize) override;
 
 private:
+    std::size_t _caret = 0;
     AutoSuggestionBoxTextChangeReason _pendingReason = AutoSuggestionBoxTextChangeReason::ProgrammaticChange;
     Mvvm::Event<const IInspectable&, const AutoSuggestBoxTextChangedEventArgs&> _textChanged;
 };
@@ -175,17 +197,30 @@ public:
 
 using SelectionChangedHandler = std::function<void(const IInspectable& sender, RoutedEventArgs& e)>;
 
-// Tabs: one item shown at a time, chosen by SelectedIndex (-1 without items).
+// Tabs: one item shown at a time, chosen by SelectedIndex (-1 without items). The headers stand in a strip
+// along the top, left to right; a tap on one selects it, and Left/Right move the selection.
 class Pivot : public ItemsControl {
 public:
+    Pivot();
+    static constexpr double HeaderFontSize = 16;
+    static constexpr double HeaderPadding = 12;
+    static constexpr double HeaderStripHeight = 40;
+
     static const DependencyProperty& SelectedIndexProperty();
     std::int32_t SelectedIndex() const { return GetValueAs<std::int32_t>(SelectedIndexProperty()); }
     void SelectedIndex(std::int32_t value) { SetValue(SelectedIndexProperty(), box_value(value)); }
     event_token SelectionChanged(SelectionChangedHandler handler) { return _selectionChanged.Add(std::move(handler)); }
     void SelectionChanged(event_token token) { _selectionChanged.Remove(token); }
 
+    // The header text of each item, and where each header stands in the pivot's own coordinates.
+    std::string HeaderText(std::size_t index) const;
+    std::vector<Rect> HeaderRects() const;
+    // The header under a point in the pivot's coordinates, or -1.
+    std::int32_t HeaderIndexAt(Point position) const;
+
 protected:
     void OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) override;
+    Size MeasureOverride(Size availableSize) override;
 
 private:
     Mvvm::Event<const IInspectable&, RoutedEventArgs&> _selectionChanged;

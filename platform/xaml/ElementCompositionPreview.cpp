@@ -33,6 +33,10 @@ std::shared_ptr<Composition::Visual> ElementCompositionPreview::GetElementVisual
     return GetElementVisual(*element);
 }
 
+std::shared_ptr<Composition::Visual> ElementCompositionPreview::TryGetElementVisual(const UIElement& element) {
+    return element.GetValue(ElementVisualProperty()).try_as<Composition::Visual>();
+}
+
 std::shared_ptr<Composition::Visual> ElementCompositionPreview::GetElementVisual(UIElement& element) {
     if (auto visual = element.GetValue(ElementVisualProperty()).try_as<Composition::Visual>()) return visual;
     auto visual = Composition::Compositor::Default().CreateVisual();

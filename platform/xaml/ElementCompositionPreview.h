@@ -26,6 +26,8 @@ public:
     // ArgumentNullException for a null scroll viewer.
     static std::shared_ptr<Composition::CompositionPropertySet> GetScrollViewerManipulationPropertySet(
         const std::shared_ptr<Controls::ScrollViewer>& scrollViewer);
+    // The element's visual if one was made, else null: a painter reads it without making one per element.
+    static std::shared_ptr<Composition::Visual> TryGetElementVisual(const UIElement& element);
 };
 
 }  // namespace Platform::Xaml::Hosting

@@ -1,4 +1,5 @@
 #include "platform/xaml/ImageEx.h"
+#include "platform/xaml/RenderInvalidation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,11 +56,13 @@ void ImageEx::TakePicture(std::shared_ptr<Imaging::RemotePicture> picture) {
         _pictureToken = _picture->Changed([weak](const Imaging::RemotePicture&) {
             if (const auto self = std::dynamic_pointer_cast<ImageEx>(weak.lock())) {
                 self->InvalidateMeasure();
+                if (self->IsLive()) Xaml::RenderInvalidation::Invalidate();
                 self->_pictureChanged(*self);
             }
         });
     }
     InvalidateMeasure();
+    if (IsLive()) Xaml::RenderInvalidation::Invalidate();
     _pictureChanged(*this);
 }
 

@@ -18,6 +18,8 @@ public:
 
     // Posts one pass for the live tree; repeated requests before it runs share it.
     void SchedulePass();
+    // A pass is posted and has not run: a frame lays out before it paints.
+    bool IsPassPending() const { return _passPosted; }
     // The pass: Loading for newly live elements, measure and arrange of the window's content, then the events.
     void RunPass();
     // Lays out the tree of this root now.

@@ -1,4 +1,5 @@
 #include "platform/xaml/UIElement.h"
+#include "platform/xaml/RenderInvalidation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,10 +77,12 @@ void UIElement::RemoveHandler(const RoutedEvent& routedEvent, event_token token)
     std::erase_if(_handlers, [&](const HandlerEntry& e) { return e.routedEvent == &routedEvent && e.token == token; });
 }
 
-void UIElement::RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args) {
+void UIElement::RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args) { RaiseEvent(routedEvent, args, nullptr); }
+
+void UIElement::RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args, const UIElement* stopBefore) {
     // The route is fixed before the first handler runs; handlers that move elements change the next event.
     std::vector<std::shared_ptr<UIElement>> route;
-    for (UIElement* element = this; element; element = element->_visualParent) {
+    for (UIElement* element = this; element && element != stopBefore; element = element->_visualParent) {
         auto shared = std::static_pointer_cast<UIElement>(element->shared_from_this());
         route.push_back(std::move(shared));
     }
@@ -121,6 +124,7 @@ void UIElement::InsertVisualChild(std::size_t index, std::shared_ptr<UIElement> 
     if (index > _visualChildren.size()) throw ArgumentOutOfRangeException("index");
     AttachChild(*child);
     _visualChildren.insert(_visualChildren.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+    if (_isLive) RenderInvalidation::Invalidate();
 }
 
 void UIElement::RemoveVisualChildAt(std::size_t index) {
@@ -130,6 +134,7 @@ void UIElement::RemoveVisualChildAt(std::size_t index) {
     child->_visualParent = nullptr;
     if (child->_isLive) child->SetLive(false);
     InvalidateMeasure();
+    if (_isLive) RenderInvalidation::Invalidate();
 }
 
 void UIElement::RemoveVisualChild(const UIElement* child) {
@@ -214,6 +219,13 @@ void UIElement::Arrange(Rect finalRect) {
         _renderSize = ArrangeCore(finalRect);
     }
     if (!(previous == _renderSize)) OnRenderSizeChanged(previous, _renderSize);
+    if (_isLive) RenderInvalidation::Invalidate();
+}
+
+void UIElement::VisualOffset(Point offset) {
+    if (offset == _offset) return;
+    _offset = offset;
+    if (_isLive) RenderInvalidation::Invalidate();
 }
 
 Size UIElement::MeasureCore(Size availableSize) {
@@ -237,6 +249,7 @@ void UIElement::OnRenderSizeChanged(Size previousSize, Size newSize) {
 
 void UIElement::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
     if (&e.Property() == &VisibilityProperty()) InvalidateMeasure();
+    if (_isLive) RenderInvalidation::Invalidate();
 }
 
 void UIElement::UpdateLayout() {

@@ -63,6 +63,9 @@ public:
     void RemoveHandler(const RoutedEvent& routedEvent, event_token token);
     // Raises the event here and on every ancestor in turn, from this element as original source.
     void RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args);
+    // The same, with the route ending below stopBefore: pointer enter and exit reach only the elements that
+    // joined or left the hovered chain.
+    void RaiseEvent(const RoutedEvent& routedEvent, RoutedEventArgs& args, const UIElement* stopBefore);
 
     // Visual tree.
     UIElement* VisualParent() const { return _visualParent; }
@@ -102,7 +105,7 @@ protected:
     // Returns the size actually used; positions are set by calling Arrange on the children.
     virtual Size ArrangeCore(Rect finalRect);
     // The offset from this element to its parent's coordinates; a scroll viewer moves its content with it.
-    void VisualOffset(Point offset) { _offset = offset; }
+    void VisualOffset(Point offset);
 
     virtual void OnLive() {}
     virtual void OnNotLive() {}

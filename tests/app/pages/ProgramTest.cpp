@@ -34,7 +34,7 @@ protected:
     }
 
     void Start() {
-        std::vector<std::string> arguments = {QUILLORA_PROGRAM,
+        std::vector<std::string> arguments = {QUILLORA_PROGRAM, "--headless",
                                               "--service-host=" + std::string(ServiceDouble::HostName),
                                               "--ca-file=" + server.CaFilePath(),
                                               "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo(),

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+
+#include "platform/xaml/TextMeasurer.h"
+
+class QPainter;
+
+namespace Platform::Windowing {
+
+// Lays out single lines with an explicit family list, so that Latin, Arabic, CJK and colour emoji each find
+// their Noto face (a plain "Noto Sans" lets fontconfig pick monochrome emoji), and keeps the layouts in a
+// bounded cache shared by measuring and painting. UI thread.
+class TextEngine final : public Xaml::Media::TextMeasurer {
+public:
+    static constexpr std::size_t Capacity = 4096;
+
+    TextEngine();
+    Xaml::Size Measure(std::string_view text, double fontSize) override;
+    // One line at the box's top left; ended with an ellipsis when wider than the box.
+    void Draw(QPainter& painter, std::string_view text, double fontSize, const QRectF& box, const QColor& colour);
+    // The advance of a text's start, for a caret.
+    double Advance(std::string_view text, double fontSize);
+    QFont Font(double fontSize) const;
+    // Lays out a line in each script once, so that the first frame does not load the faces.
+    void Warm();
+    std::size_t CachedCount() const { return _entries.size(); }
+
+private:
+    struct Entry {
+        std::string key;
+        std::unique_ptr<QTextLayout> layout;
+        double width = 0;
+        double height = 0;
+    };
+    Entry& Lookup(std::string_view text, double fontSize, double elideWidth);
+
+    std::list<Entry> _entries;
+    std::unordered_map<std::string, std::list<Entry>::iterator> _index;
+};
+
+}  // namespace Platform::Windowing

@@ -1,0 +1,211 @@
+#include <set>
+
+#include "app/viewmodels/MainViewModel.h"
+#include "platform/xaml/ImageEx.h"
+#include "tests/platform/window/WindowFixture.h"
+
+namespace WindowTests {
+namespace {
+
+using Platform::Toolkit::Uwp::UI::Controls::ImageEx;
+
+std::shared_ptr<ImageEx> CoverOf(const GridView& grid, std::int32_t index) {
+    const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(index));
+    const auto tile = container ? std::dynamic_pointer_cast<FrameworkElement>(container->ContentRoot()) : nullptr;
+    return tile ? tile->FindName("Cover").try_as<ImageEx>() : nullptr;
+}
+
+TEST_F(WindowTest, TheFirstScreenShowsTheHeaderInTheTitleBarColourAndPaintedCovers) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const QImage shot = Shot("main-page");
+
+    EXPECT_EQ(QColor(shot.pixel(640, 4)), QColor(0x1B, 0x1B, 0x2F)) << "the header strip";
+
+    const auto cover = CoverOf(*grid, 0);
+    ASSERT_NE(cover, nullptr);
+    ASSERT_EQ(cover->Picture()->State(), Platform::Imaging::PictureState::Opened);
+    const QImage& picture = cover->Picture()->Image();
+    const QRgb expected = picture.pixel(picture.width() / 2, picture.height() / 2);
+    const QPointF centre = At(*cover);
+    EXPECT_LT(Distance(shot.pixel(centre.toPoint()), expected), 40) << "the cover's centre is the picture's centre";
+
+    std::set<QRgb> colours;
+    const QRect area = WindowRect(*grid).intersected(shot.rect());
+    for (int y = area.top(); y < area.bottom(); y += 3) {
+        for (int x = area.left(); x < area.right(); x += 3) colours.insert(shot.pixel(x, y));
+    }
+    EXPECT_GT(colours.size(), 200u) << "pictures and text, not a flat fill";
+}
+
+TEST_F(WindowTest, PointingAtATileLiftsItsCoverThreeUnits) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const auto tile = TileAt(*grid, 0);
+    ASSERT_NE(tile, nullptr);
+    const auto hoverGrid = tile->FindName("HoverGrid").try_as<Grid>();
+    const auto cover = CoverOf(*grid, 0);
+    ASSERT_TRUE(hoverGrid && cover);
+    const QImage before = Shot("hover-before");
+    const QPoint probe = At(*cover, 0.5, 0.25).toPoint();
+
+    MouseMove(At(*hoverGrid));
+    const auto lifted = Platform::Xaml::Hosting::ElementCompositionPreview::TryGetElementVisual(*hoverGrid->Children().GetAt(0));
+    ASSERT_NE(lifted, nullptr);
+    ASSERT_TRUE(PumpWindow([&] { return lifted->Offset().Y == -3.0f; })) << "the lift ran on the window's frames";
+    const QImage after = Shot("hover-after");
+    EXPECT_EQ(after.pixel(probe.x(), probe.y() - 3), before.pixel(probe)) << "the picture moved up three pixels";
+}
+
+TEST_F(WindowTest, AMouseClickOnLoadMoreAppendsABatch) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto vm = Quillora::App::ViewModel();
+    const auto button = Named<Button>(*page, "LoadMoreButton");
+    ASSERT_GT(button->ActualWidth(), 40) << "the label gives the button its width";
+    const auto before = vm->VeylItemList()->Count();
+    Click(At(*button));
+    ASSERT_TRUE(PumpWindow([&] { return vm->VeylItemList()->Count() > before && !vm->IsLoading(); }));
+    Shot("load-more");
+}
+
+TEST_F(WindowTest, AClickInTheLoadMoreRowBesideTheButtonOpensNoRoom) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto button = Named<Button>(*page, "LoadMoreButton");
+    const QPointF beside(40, At(*button).y());
+    Click(beside);
+    PumpWindow([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_NE(Shown<Quillora::MainPage>(), nullptr) << "still on the main page";
+    EXPECT_TRUE(AppTests::ReadLines(openerRecord).empty());
+}
+
+TEST_F(WindowTest, AClickOnAPivotHeaderSelectsItsTab) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto pivot = Named<Pivot>(*page, "CataloguePivot");
+    const auto rects = pivot->HeaderRects();
+    ASSERT_EQ(rects.size(), 2u);
+    const Point origin = pivot->TransformToVisual(nullptr).TransformPoint({0, 0});
+    const int before = pivot->SelectedIndex();
+    const std::size_t other = before == 0 ? 1 : 0;
+    Click(WindowBackend::ToWindow({origin.X + rects[other].X + rects[other].Width / 2, origin.Y + rects[other].Height / 2}));
+    EXPECT_EQ(pivot->SelectedIndex(), static_cast<int>(other));
+    EXPECT_EQ(Quillora::App::ViewModel()->SelectedIndex(), static_cast<int>(other));
+    Shot("pivot-selected");
+}
+
+TEST_F(WindowTest, TypingIntoTheRegionBoxNarrowsTheRegionsAndShowsTheText) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto toggle = Named<Primitives::ToggleButton>(*page, "TogglePaneButton");
+    const auto split = Named<SplitView>(*page, "MySplitView");
+    Click(At(*toggle));
+    ASSERT_TRUE(PumpWindow([&] { return split->IsPaneOpen(); }));
+    const auto box = Named<AutoSuggestBox>(*page, "AutoSuggestBoxCountry");
+    const auto regions = Named<GridView>(*page, "GridViewCountry");
+    ASSERT_TRUE(PumpWindow([&] { return regions->ItemCount() > 1; }));
+    const QImage empty = Shot("pane-open");
+    const auto all = regions->ItemCount();
+
+    Click(At(*box));
+    Type(QStringLiteral("an"));
+    EXPECT_EQ(box->Text(), "an");
+    ASSERT_TRUE(PumpWindow([&] { return regions->ItemCount() < all; })) << "the list narrows as the user types";
+    const QImage typed = Shot("typed-region");
+    const QRect field = WindowRect(*box).adjusted(10, 6, -10, -6);
+    int changed = 0;
+    for (int y = field.top(); y < field.bottom(); ++y) {
+        for (int x = field.left(); x < field.left() + 60; ++x) changed += Distance(typed.pixel(x, y), empty.pixel(x, y)) > 60;
+    }
+    EXPECT_GT(changed, 20) << "the typed text shows where the placeholder was";
+
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(split->IsPaneOpen()) << "Escape closes the pane";
+}
+
+TEST_F(WindowTest, EmojiInANameArePaintedInColourAndNoTextPassesATilesEdge) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const QImage shot = Shot("text");
+    bool sawEmoji = false;
+    int tiles = 0;
+    for (std::int32_t i = 0; i < 40; ++i) {
+        const auto tile = TileAt(*grid, i);
+        if (!tile || tile->Name() != "RoomTile") continue;
+        const QRect rect = WindowRect(*tile);
+        if (!shot.rect().contains(rect)) continue;
+        ++tiles;
+        // The four units of margin right of the tile hold nothing the tile drew.
+        for (int y = rect.top(); y < rect.top() + 24; ++y) {
+            for (int x = rect.right() + 1; x < rect.right() + 4; ++x) {
+                ASSERT_LT(qGray(shot.pixel(x, y)), 60) << "text past the edge of tile " << i;
+            }
+        }
+        const auto nick = tile->FindName("NickName").try_as<TextBlock>();
+        if (!nick || nick->Text().find("\xF0\x9F") == std::string::npos) continue;
+        const QRect name = WindowRect(*nick).intersected(rect);
+        for (int y = name.top(); y < name.bottom() && !sawEmoji; ++y) {
+            for (int x = name.left(); x < name.right(); ++x) {
+                const QColor c(shot.pixel(x, y));
+                if (c.hsvSaturation() > 120 && c.value() > 120) {
+                    sawEmoji = true;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GT(tiles, 4);
+    EXPECT_TRUE(sawEmoji) << "a name with an emoji has saturated pixels";
+}
+
+TEST_F(WindowTest, ANarrowerWindowHasFewerColumns) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const auto columns = [&] {
+        std::set<double> xs;
+        for (std::int32_t i = 0; i < 30; ++i) {
+            if (const auto tile = TileAt(*grid, i)) xs.insert(tile->TransformToVisual(nullptr).TransformPoint({0, 0}).X);
+        }
+        return xs.size();
+    };
+    const auto wide = columns();
+    Backend().Window().resize(800, 600);
+    ASSERT_TRUE(PumpWindow([&] { return columns() < wide; }));
+    Shot("narrow");
+}
+
+TEST_F(WindowTest, TwiceThePixelRatioPaintsEveryPixel) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const QImage shot = Shot("main-page-2x", 2);
+    EXPECT_EQ(shot.width(), 2 * Backend().Window().width());
+    EXPECT_EQ(QColor(shot.pixel(1280, 8)), QColor(0x1B, 0x1B, 0x2F));
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const auto cover = CoverOf(*grid, 0);
+    ASSERT_TRUE(cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Opened);
+    const QImage& picture = cover->Picture()->Image();
+    const QPointF centre = At(*cover) * 2;
+    EXPECT_LT(Distance(shot.pixel(centre.toPoint()), picture.pixel(picture.width() / 2, picture.height() / 2)), 40);
+}
+
+TEST_F(WindowTest, TabMovesAVisibleFocusAndEnterActivatesIt) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto toggle = Named<Primitives::ToggleButton>(*page, "TogglePaneButton");
+    const auto split = Named<SplitView>(*page, "MySplitView");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(Input::FocusManager::GetFocusedElement().get(), toggle.get()) << "reading order starts at the top left";
+    const QImage focused = Shot("focus-toggle");
+    const QRect rect = WindowRect(*toggle);
+    EXPECT_EQ(QColor(focused.pixel(rect.left(), rect.center().y())), QColor(0xE9, 0x45, 0x60)) << "the focus ring";
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(split->IsPaneOpen()) << "Enter did what a click does";
+}
+
+}  // namespace
+}  // namespace WindowTests
