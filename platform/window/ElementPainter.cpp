@@ -220,6 +220,17 @@ public:
     void PaintUnder(const UIElement& e, QPainter& p, PaintState& s) const override {
         const QRectF box = Bounds(e);
         p.fillRect(box, Qt::black);
+        const auto& player = static_cast<const MediaPlayerElement&>(e).MediaPlayer();
+        if (const auto frame = player ? player->CurrentVideoFrame() : std::nullopt; frame && frame->pixels && frame->width > 0) {
+            // The frame keeps the pixels alive while the image that borrows them is drawn.
+            const QImage image(frame->pixels->data(), frame->width, frame->height, frame->stride, QImage::Format_RGB32);
+            // A frame of the last size while a new one is on its way: fitted, never stretched.
+            const double scale = std::min(box.width() / frame->width, box.height() / frame->height);
+            const QSizeF size(frame->width * scale, frame->height * scale);
+            p.drawImage(QRectF(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, size.width(),
+                               size.height()),
+                        image);
+        }
         const QRectF device = p.transform().mapRect(box);
         s.mediaRects.emplace_back(&e, QRect(static_cast<int>(std::lround(device.x() * s.devicePixelRatio)),
                                             static_cast<int>(std::lround(device.y() * s.devicePixelRatio)),

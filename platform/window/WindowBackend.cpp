@@ -26,6 +26,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "platform/composition/Compositor.h"
+#include "platform/media/MediaPlayer.h"
 #include "platform/services/ApplicationView.h"
 #include "platform/services/SystemNavigationManager.h"
 #include "platform/storage/ApplicationData.h"
@@ -203,6 +204,7 @@ public:
     MainWindow(WindowOptions options) : _options(std::move(options)) {
         setTitle(QStringLiteral("Quillora"));
         setMinimumSize(QSize(MinimumWidth, MinimumHeight));
+        Platform::Media::Playback::SetMediaOutputs({true, _options.audio});
         _text = std::make_shared<TextEngine>();
         Xaml::Media::TextMeasurer::Install(_text);
         _text->Warm();
@@ -510,8 +512,42 @@ private:
             PaintTree(*root, p, _registry, state, QRectF(0, WindowBackend::HeaderHeight, size.width(), size.height()));
             p.restore();
         }
-        _mediaRects = std::move(state.mediaRects);
+        FollowMedia(state.mediaRects);
         if (state.wantsAnotherFrame) RequestFrame();
+    }
+
+    // Each shown player renders at its element's device size and asks for a frame when a picture is ready; the
+    // remembered volume goes to each new player.
+    void FollowMedia(const std::vector<std::pair<const UIElement*, QRect>>& rects) {
+        std::vector<Watched> still;
+        for (const auto& [element, rect] : rects) {
+            const auto& player = static_cast<const Controls::MediaPlayerElement*>(element)->MediaPlayer();
+            if (!player) continue;
+            auto it = std::find_if(_media.begin(), _media.end(), [&](const Watched& w) { return w.player.lock() == player; });
+            Watched watched;
+            if (it != _media.end()) {
+                watched = *it;
+            } else {
+                watched.player = player;
+                watched.token = player->VideoFrameAvailable([this](Platform::Media::Playback::MediaPlayer&) { RequestFrame(); });
+                player->Volume(_state.volume);
+                player->IsMuted(_state.muted);
+            }
+            if (watched.size != rect.size()) {
+                watched.size = rect.size();
+                player->VideoOutputSize(rect.width(), rect.height());
+            }
+            still.push_back(watched);
+        }
+        for (const auto& w : _media) {
+            const bool kept = std::any_of(still.begin(), still.end(), [&](const Watched& s) { return s.player.lock() == w.player.lock(); });
+            if (kept) continue;
+            if (const auto player = w.player.lock()) {
+                player->VideoFrameAvailable(w.token);
+                player->VideoOutputSize(0, 0);
+            }
+        }
+        _media = std::move(still);
     }
 
     void Press(QPointF at, PointerDeviceType device) {
@@ -679,15 +715,25 @@ private:
     }
 
     bool PlayerKey(Controls::MediaPlayerElement& media, QKeyEvent& e) {
+        const auto& player = media.MediaPlayer();
         switch (e.key()) {
             case Qt::Key_F:
                 ToggleFullScreen();
                 return true;
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+                if (!player) return false;
+                _state.volume = std::clamp(player->Volume() + (e.key() == Qt::Key_Up ? 0.05 : -0.05), 0.0, 1.0);
+                player->Volume(_state.volume);
+                return true;
+            case Qt::Key_M:
+                if (!player) return false;
+                _state.muted = !player->IsMuted();
+                player->IsMuted(_state.muted);
+                return true;
             default:
-                break;
+                return false;
         }
-        (void)media;
-        return false;
     }
 
     static System::VirtualKey ToVirtualKey(int key) {
@@ -727,7 +773,12 @@ private:
     ScaledPictures _pictures;
     Input::PointerTracker _pointer;
     std::weak_ptr<UIElement> _pressed;
-    std::vector<std::pair<const UIElement*, QRect>> _mediaRects;
+    struct Watched {
+        std::weak_ptr<Platform::Media::Playback::MediaPlayer> player;
+        Mvvm::EventToken token{};
+        QSize size;
+    };
+    std::vector<Watched> _media;
     std::atomic<bool> _pumpPosted{false};
     QPointF _touchStart;
     QPointF _touchLast;

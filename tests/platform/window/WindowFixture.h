@@ -22,6 +22,7 @@
 #include "platform/xaml/Clipping.h"
 #include "platform/xaml/ElementCompositionPreview.h"
 #include "platform/xaml/FocusManager.h"
+#include "platform/xaml/ImageEx.h"
 #include "tests/app/pages/AppFixture.h"
 
 namespace WindowTests {
