@@ -33,6 +33,7 @@
 #include "platform/storage/StorageFolder.h"
 #include "platform/window/ElementPainter.h"
 #include "platform/window/TextEngine.h"
+#include "platform/window/WindowState.h"
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Clipping.h"
 #include "platform/xaml/Controls.h"
@@ -72,53 +73,6 @@ public:
 private:
     std::function<void()> _requestUpdate;
     std::function<void()> _frame;
-};
-
-// The window's own state between runs, kept apart from the application's settings.
-struct WindowState {
-    int x = -1;
-    int y = -1;
-    int width = 1280;
-    int height = 720 + static_cast<int>(WindowBackend::HeaderHeight);
-    bool maximised = false;
-    double volume = 1.0;
-    bool muted = false;
-
-    static WindowState Read(const std::filesystem::path& file) {
-        WindowState state;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) {
-            const auto eq = line.find('=');
-            if (eq == std::string::npos) continue;
-            const std::string key = line.substr(0, eq);
-            const std::string value = line.substr(eq + 1);
-            try {
-                if (key == "x") state.x = std::stoi(value);
-                else if (key == "y") state.y = std::stoi(value);
-                else if (key == "width") state.width = std::stoi(value);
-                else if (key == "height") state.height = std::stoi(value);
-                else if (key == "maximised") state.maximised = value == "1";
-                else if (key == "volume") state.volume = std::clamp(std::stod(value), 0.0, 1.0);
-                else if (key == "muted") state.muted = value == "1";
-            } catch (const std::exception&) {
-                // A damaged line keeps that value's default.
-            }
-        }
-        return state;
-    }
-
-    void Write(const std::filesystem::path& file) const {
-        std::error_code ignored;
-        std::filesystem::create_directories(file.parent_path(), ignored);
-        const auto temporary = file.string() + ".new";
-        {
-            std::ofstream out(temporary, std::ios::trunc);
-            out << "x=" << x << "\ny=" << y << "\nwidth=" << width << "\nheight=" << height << "\nmaximised=" << (maximised ? 1 : 0)
-                << "\nvolume=" << volume << "\nmuted=" << (muted ? 1 : 0) << "\n";
-            if (!out) return;
-        }
-        std::filesystem::rename(temporary, file, ignored);
-    }
 };
 
 constexpr int MinimumWidth = 760;

@@ -1,5 +1,6 @@
 #include <set>
 
+#include "app/Pages/PlayerPage.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/xaml/ImageEx.h"
 #include "tests/platform/window/WindowFixture.h"
@@ -205,6 +206,36 @@ TEST_F(WindowTest, TabMovesAVisibleFocusAndEnterActivatesIt) {
     EXPECT_EQ(QColor(focused.pixel(rect.left(), rect.center().y())), QColor(0xE9, 0x45, 0x60)) << "the focus ring";
     Key(Qt::Key_Return);
     EXPECT_TRUE(split->IsPaneOpen()) << "Enter did what a click does";
+}
+
+}  // namespace
+}  // namespace WindowTests
+
+namespace WindowTests {
+namespace {
+
+TEST_F(WindowTest, TheKeyboardAloneReachesARoomThroughTheGridAndOpensIt) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const auto vm = Quillora::App::ViewModel();
+    const auto focusedIndex = [&] {
+        return grid->IndexFromContainer(std::dynamic_pointer_cast<DependencyObject>(Input::FocusManager::GetFocusedElement()));
+    };
+    for (int i = 0; i < 8 && focusedIndex() < 0; ++i) Key(Qt::Key_Tab);
+    ASSERT_EQ(focusedIndex(), 0) << "Tab reaches the grid's first item after the header";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(focusedIndex(), 1);
+    const double rowTop = Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y;
+    Key(Qt::Key_Down);
+    ASSERT_GT(focusedIndex(), 1);
+    EXPECT_GT(Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y, rowTop) << "a row down";
+    Shot("keyboard-focus");
+    while ((*vm->VeylItemList())[static_cast<std::size_t>(focusedIndex())]->is_ads) Key(Qt::Key_Right);
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::Pages::PlayerPage>() != nullptr; })) << "Enter opens the room";
+    Key(Qt::Key_Backspace);
+    EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::MainPage>() != nullptr; })) << "Backspace goes back";
 }
 
 }  // namespace
