@@ -49,7 +49,10 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
     if (textLine.isValid()) textLine.setLineWidth(1e6);
     entry.layout->endLayout();
     entry.width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
-    entry.height = std::ceil(QFontMetricsF(font).height());
+    const QFontMetricsF primary(font);
+    entry.height = std::ceil(primary.height());
+    // Fallback faces have ascents of their own; one baseline for every script keeps a row's texts in line.
+    entry.baselineShift = textLine.isValid() ? primary.ascent() - textLine.ascent() : 0;
     _entries.push_front(std::move(entry));
     _index.emplace(key, _entries.begin());
     while (_entries.size() > Capacity) {
@@ -71,7 +74,7 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
     const Entry& natural = Lookup(text, fontSize, -1);
     const Entry& entry = natural.width > box.width() + 0.5 ? Lookup(text, fontSize, box.width()) : natural;
     painter.setPen(colour);
-    entry.layout->draw(&painter, box.topLeft());
+    entry.layout->draw(&painter, box.topLeft() + QPointF(0, entry.baselineShift));
 }
 
 void TextEngine::Warm() {

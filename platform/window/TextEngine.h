@@ -42,6 +42,7 @@ private:
         std::unique_ptr<QTextLayout> layout;
         double width = 0;
         double height = 0;
+        double baselineShift = 0;
     };
     Entry& Lookup(std::string_view text, double fontSize, double elideWidth);
 

@@ -228,7 +228,7 @@ public:
         _quitting = true;
         SaveState();
         // Suspension gets a bounded time: a handler that never completes its deferral must not keep the window.
-        QTimer::singleShot(5000, qApp, [] { QCoreApplication::quit(); });
+        QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(0); });
         SuspendThenQuit();
     }
 
@@ -716,7 +716,8 @@ private:
                 // Leaving is what the user asked for, whatever suspending did.
             }
         }
-        QCoreApplication::quit();
+        // Not quit(): that asks the windows to close again, and the window refuses until this point.
+        QCoreApplication::exit(0);
     }
 
     WindowOptions _options;
