@@ -156,14 +156,22 @@ public:
                              field.width() - 2 * s.theme.fieldPadding, line.Height);
         p.save();
         p.setClipRect(field, Qt::IntersectClip);
+        const std::string before = box.TextBeforeCaret();
+        const std::string composing = focused ? s.preedit : std::string();
         const std::string text = box.Text();
-        if (text.empty()) {
+        const std::string shown = before + composing + text.substr(before.size());
+        if (shown.empty()) {
             s.text->Draw(p, box.PlaceholderText(), size, textBox, s.theme.secondaryText);
         } else {
-            s.text->Draw(p, text, size, textBox, s.theme.text);
+            s.text->Draw(p, shown, size, textBox, s.theme.text);
+        }
+        if (!composing.empty()) {
+            const double from = s.text->Advance(before, size);
+            const double to = s.text->Advance(before + composing, size);
+            p.fillRect(QRectF(textBox.x() + from, textBox.bottom() - 1, to - from, 1), s.theme.text);
         }
         if (focused) {
-            const double x = textBox.x() + std::min(textBox.width(), s.text->Advance(box.TextBeforeCaret(), size));
+            const double x = textBox.x() + std::min(textBox.width(), s.text->Advance(before + composing, size));
             p.setPen(QPen(s.theme.text, 1));
             p.drawLine(QPointF(x + 0.5, textBox.top()), QPointF(x + 0.5, textBox.bottom()));
         }

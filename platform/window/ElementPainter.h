@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,8 @@ struct PaintState {
     const Xaml::UIElement* focused = nullptr;
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
     double devicePixelRatio = 1;
+    // Text an input method is composing for the focused text field, shown at its caret until committed.
+    std::string preedit;
     // Set by painters of things that move on their own (the progress ring).
     bool wantsAnotherFrame = false;
     // Media elements seen in this frame, with their rectangles in device pixels.

@@ -336,7 +336,8 @@ protected:
     void touchEvent(QTouchEvent* e) override {
         e->accept();
         if (e->points().isEmpty()) return;
-        const QPointF at = e->points().first().position();
+        // For a window, the scene is the window itself.
+        const QPointF at = e->points().first().scenePosition();
         switch (e->type()) {
             case QEvent::TouchBegin:
                 _touchStart = _touchLast = at;
@@ -372,8 +373,10 @@ protected:
 
     void InputMethod(QInputMethodEvent& e) {
         auto* box = dynamic_cast<Controls::AutoSuggestBox*>(FocusManager::GetFocusedElement().get());
+        _preedit = box ? e.preeditString().toStdString() : std::string();
         if (box && !e.commitString().isEmpty()) box->InsertText(e.commitString().toStdString());
         e.accept();
+        RequestFrame();
     }
 
 private:
@@ -458,6 +461,7 @@ private:
         const auto typing = FocusManager::GetFocusedElement();
         state.focused = focused ? focused.get() : (IsTextField(typing.get()) ? typing.get() : nullptr);
         state.devicePixelRatio = ratio;
+        if (IsTextField(typing.get())) state.preedit = _preedit;
         state.scaled = [this](const QImage& source, QSize device) -> const QImage& { return _pictures.Get(source, device); };
         if (const auto root = Root()) {
             p.save();
@@ -735,6 +739,7 @@ private:
     };
     std::vector<Watched> _media;
     std::atomic<bool> _pumpPosted{false};
+    std::string _preedit;
     QPointF _touchStart;
     QPointF _touchLast;
     bool _dragging = false;

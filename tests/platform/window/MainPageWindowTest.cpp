@@ -1,5 +1,7 @@
 #include <set>
 
+#include <QInputMethodEvent>
+
 #include "app/Pages/PlayerPage.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/xaml/ImageEx.h"
@@ -123,6 +125,23 @@ TEST_F(WindowTest, TypingIntoTheRegionBoxNarrowsTheRegionsAndShowsTheText) {
     }
     EXPECT_GT(changed, 20) << "the typed text shows where the placeholder was";
 
+    // An input method composes, then commits: only the committed text reaches the box.
+    Key(Qt::Key_Backspace);
+    Key(Qt::Key_Backspace);
+    QInputMethodEvent composing(QStringLiteral("にほ"), {});
+    Send(composing);
+    EXPECT_EQ(box->Text(), "");
+    const QImage preedit = Shot("composing-region");
+    int lit = 0;
+    for (int y = field.top(); y < field.bottom(); ++y) {
+        for (int x = field.left(); x < field.left() + 40; ++x) lit += qGray(preedit.pixel(x, y)) > 160;
+    }
+    EXPECT_GT(lit, 10) << "the composition shows in the field";
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    Send(commit);
+    EXPECT_EQ(box->Text(), "日本");
+
     Key(Qt::Key_Escape);
     EXPECT_FALSE(split->IsPaneOpen()) << "Escape closes the pane";
 }
@@ -236,6 +255,46 @@ TEST_F(WindowTest, TheKeyboardAloneReachesARoomThroughTheGridAndOpensIt) {
     EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::Pages::PlayerPage>() != nullptr; })) << "Enter opens the room";
     Key(Qt::Key_Backspace);
     EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::MainPage>() != nullptr; })) << "Backspace goes back";
+}
+
+}  // namespace
+}  // namespace WindowTests
+
+#include <QEventPoint>
+#include <QPointingDevice>
+#include <QTouchEvent>
+
+namespace WindowTests {
+namespace {
+
+const QPointingDevice& Finger() {
+    static const QPointingDevice* device =
+        new QPointingDevice(QStringLiteral("test finger"), 4242, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+                            QInputDevice::Capability::Position, 1, 0);
+    return *device;
+}
+
+void Touch(QEvent::Type type, QEventPoint::State state, QPointF at) {
+    QEventPoint point(1, state, at, at);
+    QTouchEvent event(type, &Finger(), Qt::NoModifier, {point});
+    QCoreApplication::sendEvent(&Backend().Window(), &event);
+}
+
+TEST_F(WindowTest, AFingerDraggedUpScrollsTheGridAndOpensNothing) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto grid = Named<GridView>(*page, "DataListGridView");
+    const auto viewer = grid->ScrollHost();
+    const QPointF start = At(*grid, 0.5, 0.8);
+    Touch(QEvent::TouchBegin, QEventPoint::State::Pressed, start);
+    for (int step = 1; step <= 10; ++step) {
+        Touch(QEvent::TouchUpdate, QEventPoint::State::Updated, start - QPointF(0, 20 * step));
+    }
+    Touch(QEvent::TouchEnd, QEventPoint::State::Released, start - QPointF(0, 200));
+    PumpWindow([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_NEAR(viewer->VerticalOffset(), 200, 1) << "the content followed the finger";
+    EXPECT_NE(Shown<Quillora::MainPage>(), nullptr) << "a drag is no tap";
+    Shot("touch-scrolled");
 }
 
 }  // namespace
