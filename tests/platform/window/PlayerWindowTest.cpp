@@ -92,5 +92,31 @@ TEST_F(PlayerWindowTest, FTogglesFullScreenAndEscapeLeavesItUpAndMChangeTheSound
     EXPECT_EQ(player->IsMuted(), muted);
 }
 
+enum class BackWay { AltLeft, MouseBackButton, Backspace };
+
+class BackWayTest : public PlayerWindowTest, public ::testing::WithParamInterface<BackWay> {};
+
+TEST_P(BackWayTest, EachWayBackLeavesThePlayerPage) {
+    ASSERT_NE(OpenFirstRoomByClick(), nullptr);
+    switch (GetParam()) {
+        case BackWay::AltLeft:
+            Key(Qt::Key_Left, {}, Qt::AltModifier);
+            break;
+        case BackWay::MouseBackButton: {
+            const QPointF at(400, 300);
+            QMouseEvent press(QEvent::MouseButtonPress, at, Backend().Window().mapToGlobal(at), Qt::BackButton, Qt::BackButton,
+                              Qt::NoModifier);
+            Send(press);
+            break;
+        }
+        case BackWay::Backspace:
+            Key(Qt::Key_Backspace);
+            break;
+    }
+    EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::MainPage>() != nullptr; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BackWayTest, ::testing::Values(BackWay::AltLeft, BackWay::MouseBackButton, BackWay::Backspace));
+
 }  // namespace
 }  // namespace WindowTests

@@ -18,6 +18,7 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include "platform/composition/Compositor.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/Clipping.h"
 #include "platform/xaml/ElementCompositionPreview.h"
@@ -54,6 +55,14 @@ protected:
         AppTest::SetUp();
         Backend().Window().resize(1280, 720 + static_cast<int>(WindowBackend::HeaderHeight));
         QCoreApplication::processEvents();
+    }
+
+    void TearDown() override {
+        // Hover animations run on the window's frames: let them end before the dispatcher is drained without them.
+        QEvent leave(QEvent::Leave);
+        Send(leave);
+        PumpWindow([] { return Platform::Composition::Compositor::Default().RunningAnimationCount() == 0; }, std::chrono::seconds(5));
+        AppTest::TearDown();
     }
 
     // Pumps Qt's events (the window's frames) and the UI dispatcher until done.
