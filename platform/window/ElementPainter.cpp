@@ -256,7 +256,20 @@ public:
     }
 };
 
-class AdPainter final : public ElementPainter {};
+// Only while an advertisement shows: its area, marked as such (the ad source gives no picture to show).
+class AdPainter final : public ElementPainter {
+public:
+    void PaintUnder(const UIElement& e, QPainter& p, PaintState& s) const override {
+        const auto& ad = static_cast<const Advertising::WinRT::UI::AdControl&>(e);
+        if (!ad.Banner().IsShowingAd()) return;
+        const QRectF box = Bounds(e);
+        p.fillRect(box, s.theme.pane);
+        p.setPen(QPen(s.theme.fieldBorder, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0.5, 0.5, -0.5, -0.5));
+        s.text->Draw(p, "Advertisement", 12, QRectF(box.x() + 8, box.y() + 6, box.width() - 16, 17), s.theme.secondaryText);
+    }
+};
 
 }  // namespace
 
