@@ -66,6 +66,34 @@ std::shared_ptr<UIElement> FocusManager::GetFocusedElement() {
     return focused;
 }
 
+namespace {
+// Focusable but for the clips: a list's items just outside its viewport, which the arrows scroll into view.
+bool CouldTakeFocus(const UIElement& element) {
+    if (!element.IsLive() || !IsFocusableKind(element)) return false;
+    if (const auto* control = dynamic_cast<const Controls::Control*>(&element); control && !control->IsEnabled()) return false;
+    for (const UIElement* e = &element; e; e = e->VisualParent()) {
+        if (e->Visibility() == Visibility::Collapsed) return false;
+    }
+    return InsideSplitPane(element);
+}
+
+void CollectItems(const std::shared_ptr<UIElement>& element, std::vector<std::shared_ptr<UIElement>>& out) {
+    if (!element || element->Visibility() == Visibility::Collapsed) return;
+    if (dynamic_cast<const Controls::Primitives::SelectorItem*>(element.get())) {
+        if (CouldTakeFocus(*element)) out.push_back(element);
+        return;
+    }
+    for (std::size_t i = 0; i < element->VisualChildCount(); ++i) CollectItems(element->VisualChild(i), out);
+}
+
+void BringIntoView(const std::shared_ptr<UIElement>& element) {
+    auto* list = OwningList(*element);
+    if (!list) return;
+    const auto index = list->IndexFromContainer(std::static_pointer_cast<DependencyObject>(element));
+    if (index >= 0) list->ScrollIntoView(list->ItemAt(static_cast<std::size_t>(index)));
+}
+}  // namespace
+
 bool FocusManager::IsFocusable(const UIElement& element) {
     if (!element.IsLive() || !IsFocusableKind(element)) return false;
     if (const auto* control = dynamic_cast<const Controls::Control*>(&element); control && !control->IsEnabled()) return false;
@@ -115,11 +143,17 @@ bool FocusManager::TryMoveFocus(FocusNavigationDirection direction, const std::s
             const std::ptrdiff_t step = direction == FocusNavigationDirection::Next ? 1 : -1;
             index = ((it - candidates.begin()) + step + count) % count;
         }
-        return TryFocus(candidates[static_cast<std::size_t>(index)]);
+        const auto& next = candidates[static_cast<std::size_t>(index)];
+        BringIntoView(next);
+        return TryFocus(next);
     }
 
     if (!focused) return TryFocus(candidates.front());
     auto* list = OwningList(*focused);
+    if (list) {
+        candidates.clear();
+        CollectItems(std::static_pointer_cast<UIElement>(list->shared_from_this()), candidates);
+    }
     const Point from = CentreOf(*focused);
     std::shared_ptr<UIElement> best;
     double bestScore = std::numeric_limits<double>::infinity();
@@ -146,10 +180,7 @@ bool FocusManager::TryMoveFocus(FocusNavigationDirection direction, const std::s
         }
     }
     if (!best) return false;
-    if (list) {
-        const auto index = list->IndexFromContainer(std::static_pointer_cast<DependencyObject>(best));
-        if (index >= 0) list->ScrollIntoView(list->ItemAt(static_cast<std::size_t>(index)));
-    }
+    BringIntoView(best);
     return TryFocus(best);
 }
 

@@ -250,6 +250,12 @@ TEST_F(WindowTest, TheKeyboardAloneReachesARoomThroughTheGridAndOpensIt) {
     ASSERT_GT(focusedIndex(), 1);
     EXPECT_GT(Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y, rowTop) << "a row down";
     Shot("keyboard-focus");
+    const auto viewer = grid->ScrollHost();
+    for (int i = 0; i < 4; ++i) Key(Qt::Key_Down);
+    EXPECT_GT(viewer->VerticalOffset(), 0) << "going down past the viewport scrolls";
+    const Rect shown = VisibleWindowRect(*Input::FocusManager::GetFocusedElement());
+    EXPECT_GT(shown.Height, 100) << "the focused item is in view";
+    Shot("keyboard-scrolled");
     while ((*vm->VeylItemList())[static_cast<std::size_t>(focusedIndex())]->is_ads) Key(Qt::Key_Right);
     Key(Qt::Key_Return);
     EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::Pages::PlayerPage>() != nullptr; })) << "Enter opens the room";
