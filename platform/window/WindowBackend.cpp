@@ -42,6 +42,7 @@
 #include "platform/xaml/LayoutManager.h"
 #include "platform/xaml/MediaPlayerElement.h"
 #include "platform/xaml/RenderInvalidation.h"
+#include "platform/xaml/ScrollViewer.h"
 #include "platform/xaml/Window.h"
 
 namespace Platform::Windowing {
@@ -521,6 +522,7 @@ private:
             return;
         }
         const auto hit = InputInjector::HitTest(root, point);
+        if (device == PointerDeviceType::Mouse && StartThumbDrag(hit, point)) return;
         _pressed = hit;
         if (!hit) return;
         std::shared_ptr<UIElement> focusable;
@@ -541,6 +543,10 @@ private:
     }
 
     void Release(QPointF at, PointerDeviceType device) {
+        if (_thumb.viewer.lock()) {
+            _thumb = {};
+            return;
+        }
         if (at.y() < WindowBackend::HeaderHeight) {
             if (_backPressed && BackButtonShows() && at.x() < WindowBackend::BackButtonWidth) Back();
             _backPressed = false;
@@ -559,6 +565,10 @@ private:
     }
 
     void Move(QPointF at, PointerDeviceType device) {
+        if (const auto viewer = _thumb.viewer.lock()) {
+            DragThumb(*viewer, ToContent(at).Y);
+            return;
+        }
         const bool overBack = at.y() < WindowBackend::HeaderHeight && at.x() < WindowBackend::BackButtonWidth && BackButtonShows();
         if (overBack != _backHovered) {
             _backHovered = overBack;
@@ -567,6 +577,32 @@ private:
         const auto before = _pointer.Deepest();
         _pointer.Move(Root(), ToContent(at), device);
         if (_pointer.Deepest() != before) RequestFrame();
+    }
+
+    // The scroll bar along a viewer's right edge: a press there moves the thumb under the pointer, and dragging moves it.
+    static constexpr double ScrollBarZone = 12;
+
+    bool StartThumbDrag(const std::shared_ptr<UIElement>& hit, Point point) {
+        for (UIElement* e = hit.get(); e; e = e->VisualParent()) {
+            auto* viewer = dynamic_cast<Controls::ScrollViewer*>(e);
+            if (!viewer || viewer->ScrollableHeight() <= 0 || viewer->VerticalScrollMode() == Controls::ScrollMode::Disabled) continue;
+            const Point origin = viewer->TransformToVisual(nullptr).TransformPoint({0, 0});
+            if (point.X < origin.X + viewer->RenderSize().Width - ScrollBarZone) return false;
+            _thumb.viewer = std::static_pointer_cast<Controls::ScrollViewer>(viewer->shared_from_this());
+            _thumb.top = origin.Y;
+            DragThumb(*viewer, point.Y);
+            return true;
+        }
+        return false;
+    }
+
+    void DragThumb(Controls::ScrollViewer& viewer, double y) {
+        const double height = viewer.RenderSize().Height;
+        const double length = std::max(24.0, height * viewer.ViewportHeight() / std::max(1.0, viewer.ExtentHeight()));
+        const double travel = std::max(1.0, height - length);
+        const double fraction = std::clamp((y - _thumb.top - length / 2) / travel, 0.0, 1.0);
+        viewer.ChangeView(std::nullopt, fraction * viewer.ScrollableHeight(), std::nullopt, true);
+        _rehover = true;
     }
 
     void Back() { UI::Core::SystemNavigationManager::GetForCurrentView().RaiseBackRequested(); }
@@ -739,6 +775,11 @@ private:
     };
     std::vector<Watched> _media;
     std::atomic<bool> _pumpPosted{false};
+    struct ThumbDrag {
+        std::weak_ptr<Controls::ScrollViewer> viewer;
+        double top = 0;
+    };
+    ThumbDrag _thumb;
     std::string _preedit;
     QPointF _touchStart;
     QPointF _touchLast;

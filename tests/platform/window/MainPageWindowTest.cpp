@@ -305,3 +305,30 @@ TEST_F(WindowTest, AFingerDraggedUpScrollsTheGridAndOpensNothing) {
 
 }  // namespace
 }  // namespace WindowTests
+
+namespace WindowTests {
+namespace {
+
+TEST_F(WindowTest, DraggingTheScrollBarsThumbScrollsAndOpensNothing) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto viewer = Named<GridView>(*page, "DataListGridView")->ScrollHost();
+    ASSERT_GT(viewer->ScrollableHeight(), 0);
+    const QRect rect = WindowRect(*viewer);
+    const QPointF grip(rect.right() - 4, rect.top() + 10);
+    MouseMove(grip);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, Backend().Window().mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    Send(press);
+    const QPointF end(grip.x(), rect.bottom() + 50);
+    QMouseEvent move(QEvent::MouseMove, end, Backend().Window().mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    Send(move);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, Backend().Window().mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    Send(release);
+    EXPECT_EQ(viewer->VerticalOffset(), viewer->ScrollableHeight()) << "dragged past the end: at the end";
+    PumpWindow([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_NE(Shown<Quillora::MainPage>(), nullptr);
+    Shot("thumb-dragged");
+}
+
+}  // namespace
+}  // namespace WindowTests
