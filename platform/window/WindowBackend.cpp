@@ -316,12 +316,10 @@ protected:
 
     void mouseDoubleClickEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton) return;
-        const auto hit = InputInjector::HitTest(Root(), ToContent(e->position()));
-        for (UIElement* element = hit.get(); element; element = element->VisualParent()) {
-            if (dynamic_cast<Controls::MediaPlayerElement*>(element)) {
-                ToggleFullScreen();
-                return;
-            }
+        // Anywhere on the video, whatever lies over it (the idle progress ring sits at its centre).
+        if (auto* media = FindMedia(Root()); media && Contains(*media, ToContent(e->position()))) {
+            ToggleFullScreen();
+            return;
         }
         Press(e->position(), PointerDeviceType::Mouse);
     }

@@ -78,6 +78,13 @@ TEST_F(PlayerWindowTest, FTogglesFullScreenAndEscapeLeavesItUpAndMChangeTheSound
     EXPECT_TRUE(view.IsFullScreenMode());
     Key(Qt::Key_Escape);
     EXPECT_FALSE(view.IsFullScreenMode());
+    const QPointF middle = At(*element);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, middle, Backend().Window().mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    Send(doubleClick);
+    EXPECT_TRUE(view.IsFullScreenMode()) << "a double click on the video";
+    Send(doubleClick);
+    EXPECT_FALSE(view.IsFullScreenMode());
 
     const auto player = element->MediaPlayer();
     const double volume = player->Volume();
@@ -90,6 +97,35 @@ TEST_F(PlayerWindowTest, FTogglesFullScreenAndEscapeLeavesItUpAndMChangeTheSound
     EXPECT_NE(player->IsMuted(), muted);
     Key(Qt::Key_M, QStringLiteral("m"));
     EXPECT_EQ(player->IsMuted(), muted);
+}
+
+TEST_F(PlayerWindowTest, TheVolumeSetOnOnePlayerIsWhereTheNextStarts) {
+    auto page = OpenFirstRoomByClick();
+    ASSERT_NE(page, nullptr);
+    auto element = page->FindName("MediaPlayerElement").try_as<MediaPlayerElement>();
+    ASSERT_TRUE(PumpWindow([&] {
+        Backend().Grab();
+        return element->MediaPlayer() != nullptr;
+    }));
+    const double start = element->MediaPlayer()->Volume();
+    const std::weak_ptr<Platform::Media::Playback::MediaPlayer> first = element->MediaPlayer();
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Down);
+    const double lowered = element->MediaPlayer()->Volume();
+    EXPECT_NEAR(lowered, std::max(0.0, start - 0.1), 1e-9);
+    Key(Qt::Key_Backspace);
+    ASSERT_TRUE(PumpWindow([&] { return Shown<Quillora::MainPage>() != nullptr; }));
+
+    page = OpenFirstRoomByClick();
+    ASSERT_NE(page, nullptr);
+    element = page->FindName("MediaPlayerElement").try_as<MediaPlayerElement>();
+    ASSERT_TRUE(PumpWindow([&] {
+        Backend().Grab();
+        return element->MediaPlayer() != nullptr && element->MediaPlayer()->Volume() == lowered;
+    })) << "the window gave the new player the remembered volume";
+    EXPECT_NE(element->MediaPlayer(), first.lock()) << "another player, not the same one kept";
+    Key(Qt::Key_Up);
+    Key(Qt::Key_Up);
 }
 
 enum class BackWay { AltLeft, MouseBackButton, Backspace };
