@@ -72,6 +72,8 @@ struct Setting {
         options.stateFile = (data / "window-state").string();
         backend = std::make_unique<WindowBackend>(argc, argv, options);
         backend->Show();
+        // The offscreen screen is 800 x 600: the first run's size is set here, past the clamp to the screen.
+        backend->Window().resize(1280, 752);
         Quillora::Program::Main({});
         if (!Pump([&] { return FirstBatchWithCovers(); }, std::chrono::seconds(30))) throw std::runtime_error("no first batch");
     }
@@ -120,8 +122,13 @@ void Percentiles(benchmark::State& state, std::vector<double> ms) {
 
 constexpr int Frames = 300;
 
+std::size_t Realised(const GridView& grid);
+std::size_t OpenedCovers(const GridView& grid);
+
 void BM_MainPageFrame(benchmark::State& state) {
     auto& setting = TheSetting();
+    // Most covers of the first screen have arrived, so the frame paints pictures, not placeholders.
+    Setting::Pump([&] { return OpenedCovers(*Setting::Grid()) >= Realised(*Setting::Grid()) * 3 / 4; }, std::chrono::seconds(20));
     const double ratio = static_cast<double>(state.range(0));
     std::vector<double> ms;
     for (auto _ : state) {
@@ -133,6 +140,9 @@ void BM_MainPageFrame(benchmark::State& state) {
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
+    state.counters["tiles"] = static_cast<double>(Realised(*Setting::Grid()));
+    state.counters["covers"] = static_cast<double>(OpenedCovers(*Setting::Grid()));
+    state.counters["width"] = setting.backend->Window().width();
     Percentiles(state, ms);
 }
 BENCHMARK(BM_MainPageFrame)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -222,6 +232,17 @@ BENCHMARK(BM_AnimatingFramesPerSecond)->Iterations(1)->Unit(benchmark::kMillisec
 std::size_t Realised(const GridView& grid) {
     std::size_t n = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) n += grid.ContainerFromIndex(i) != nullptr;
+    return n;
+}
+
+std::size_t OpenedCovers(const GridView& grid) {
+    std::size_t n = 0;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
+        const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
+        const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
+        const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
+        n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Opened;
+    }
     return n;
 }
 
