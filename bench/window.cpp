@@ -124,6 +124,7 @@ constexpr int Frames = 300;
 
 std::size_t Realised(const GridView& grid);
 std::size_t OpenedCovers(const GridView& grid);
+std::size_t LoadingCovers(const GridView& grid);
 
 void BM_MainPageFrame(benchmark::State& state) {
     auto& setting = TheSetting();
@@ -211,7 +212,9 @@ double FramesRequestedOver(std::chrono::milliseconds span) {
 
 void BM_IdleFramesPerSecond(benchmark::State& state) {
     TheSetting();
-    Setting::Pump([] { return false; }, std::chrono::milliseconds(500));  // what the last benchmark left settles
+    // Nothing moves once every realised cover has arrived and what the last benchmark left has settled.
+    Setting::Pump([] { return LoadingCovers(*Setting::Grid()) == 0; }, std::chrono::seconds(20));
+    Setting::Pump([] { return false; }, std::chrono::milliseconds(500));
     for (auto _ : state) state.counters["frames_requested"] = FramesRequestedOver(std::chrono::seconds(1));
 }
 BENCHMARK(BM_IdleFramesPerSecond)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -242,6 +245,17 @@ std::size_t OpenedCovers(const GridView& grid) {
         const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
         const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
         n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Opened;
+    }
+    return n;
+}
+
+std::size_t LoadingCovers(const GridView& grid) {
+    std::size_t n = 0;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
+        const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
+        const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
+        const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
+        n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Loading;
     }
     return n;
 }

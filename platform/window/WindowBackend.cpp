@@ -286,6 +286,8 @@ protected:
     }
 
     void paintEvent(QPaintEvent*) override {
+        // A paint the system asks for (an expose) still shows a finished layout.
+        if (auto& layout = LayoutManager::Current(); layout.IsPassPending()) layout.RunPass();
         QPainter painter(this);
         PaintFrame(painter, QSizeF(width(), height()), devicePixelRatio());
     }
@@ -394,7 +396,8 @@ private:
         if (_updateRequested) return;
         _updateRequested = true;
         ++framesRequested;
-        requestUpdate();
+        // update(), not requestUpdate(): the raster window paints on an update request only what is marked dirty.
+        update();
     }
 
     void ApplySize() {

@@ -332,3 +332,29 @@ TEST_F(WindowTest, DraggingTheScrollBarsThumbScrollsAndOpensNothing) {
 
 }  // namespace
 }  // namespace WindowTests
+
+#include <QScreen>
+
+#include "platform/xaml/RenderInvalidation.h"
+
+namespace WindowTests {
+namespace {
+
+TEST_F(WindowTest, QtsOwnPaintOfTheWindowShowsWhatAGrabShows) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto painted = Backend().FramesPainted();
+    Platform::Xaml::RenderInvalidation::Invalidate();
+    ASSERT_TRUE(PumpWindow([&] { return Backend().FramesPainted() > painted; })) << "a change to what shows paints the window";
+    const QPixmap onScreen = Backend().Window().screen()->grabWindow(Backend().Window().winId());
+    ASSERT_FALSE(onScreen.isNull());
+    const QImage image = onScreen.toImage();
+    image.save(QString::fromStdString((std::filesystem::path(QUILLORA_SCREENSHOT_DIR) / "on-screen.png").string()));
+    EXPECT_EQ(QColor(image.pixel(image.width() / 2, 4)), QColor(0x1B, 0x1B, 0x2F));
+    const auto button = Named<Button>(*page, "LoadMoreButton");
+    const QPoint face = At(*button, 0.1, 0.5).toPoint();
+    EXPECT_EQ(image.pixel(face), Shot("grab-for-screen").pixel(face)) << "the button's face, painted the same both ways";
+}
+
+}  // namespace
+}  // namespace WindowTests
