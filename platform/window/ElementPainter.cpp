@@ -214,10 +214,13 @@ public:
         const QRectF circle(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(s.now.time_since_epoch()).count();
         const int start = static_cast<int>((ms % 1000) * 360 / 1000);
+        // A dark track under the arc keeps it visible over any picture.
+        p.setPen(QPen(QColor(0, 0, 0, 120), 7));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(circle);
         QPen pen(s.theme.accent, 4);
         pen.setCapStyle(Qt::RoundCap);
         p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
         p.drawArc(circle, -start * 16, 100 * 16);
         s.wantsAnotherFrame = true;
     }

@@ -17,7 +17,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRasterWindow>
+#include <QBackingStore>
+#include <QExposeEvent>
+#include <QResizeEvent>
+#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
@@ -154,9 +157,12 @@ private:
 
 }  // namespace
 
-class MainWindow final : public QRasterWindow {
+// A raster surface painted through its own backing store: every update request the window makes is answered
+// with a whole frame, whatever was requested while the last one painted.
+class MainWindow final : public QWindow {
 public:
-    MainWindow(WindowOptions options) : _options(std::move(options)) {
+    MainWindow(WindowOptions options) : _options(std::move(options)), _store(this) {
+        setSurfaceType(QSurface::RasterSurface);
         setTitle(QStringLiteral("Quillora"));
         setMinimumSize(QSize(MinimumWidth, MinimumHeight));
         Platform::Media::Playback::SetMediaOutputs({true, _options.audio});
@@ -252,12 +258,8 @@ protected:
             case QEvent::UpdateRequest:
                 _updateRequested = false;
                 PrepareFrame();
-                break;
-            case QEvent::Expose:
-                // A request made while the window did not show may never have been answered.
-                _updateRequested = false;
-                RequestFrame();
-                break;
+                RenderNow();
+                return true;
             case QEvent::Leave:
                 _pointer.Leave(PointerDeviceType::Mouse);
                 RequestFrame();
@@ -282,18 +284,20 @@ protected:
             default:
                 break;
         }
-        return QRasterWindow::event(e);
+        return QWindow::event(e);
     }
 
-    void paintEvent(QPaintEvent*) override {
-        // A paint the system asks for (an expose) still shows a finished layout.
+    void exposeEvent(QExposeEvent*) override {
+        if (!isExposed()) return;
+        // A request made while the window did not show may never have been answered.
+        _updateRequested = false;
+        // A paint the system asks for still shows a finished layout.
         if (auto& layout = LayoutManager::Current(); layout.IsPassPending()) layout.RunPass();
-        QPainter painter(this);
-        PaintFrame(painter, QSizeF(width(), height()), devicePixelRatio());
+        RenderNow();
     }
 
     void resizeEvent(QResizeEvent* e) override {
-        QRasterWindow::resizeEvent(e);
+        _store.resize(e->size());
         ApplySize();
     }
 
@@ -396,8 +400,7 @@ private:
         if (_updateRequested) return;
         _updateRequested = true;
         ++framesRequested;
-        // update(), not requestUpdate(): the raster window paints on an update request only what is marked dirty.
-        update();
+        requestUpdate();
     }
 
     void ApplySize() {
@@ -446,6 +449,19 @@ private:
             x = WindowBackend::BackButtonWidth + 4;
         }
         _text->Draw(p, "Quillora", 12, QRectF(x, (WindowBackend::HeaderHeight - 17) / 2, 200, 17), foreground);
+    }
+
+    void RenderNow() {
+        if (!isExposed() || width() <= 0 || height() <= 0) return;
+        const QRect all(0, 0, width(), height());
+        if (_store.size() != all.size()) _store.resize(all.size());
+        _store.beginPaint(all);
+        {
+            QPainter painter(_store.paintDevice());
+            PaintFrame(painter, QSizeF(width(), height()), devicePixelRatio());
+        }
+        _store.endPaint();
+        _store.flush(all);
     }
 
     void PaintFrame(QPainter& p, QSizeF size, double ratio) {
@@ -762,6 +778,7 @@ private:
     }
 
     WindowOptions _options;
+    QBackingStore _store;
     WindowState _state;
     std::shared_ptr<TextEngine> _text;
     std::shared_ptr<FrameClock> _clock;

@@ -358,3 +358,29 @@ TEST_F(WindowTest, QtsOwnPaintOfTheWindowShowsWhatAGrabShows) {
 
 }  // namespace
 }  // namespace WindowTests
+
+namespace WindowTests {
+namespace {
+
+TEST_F(WindowTest, AnActiveRingTurnsOnFramesOfItsOwn) {
+    const auto page = MainPageWithCovers();
+    ASSERT_NE(page, nullptr);
+    const auto ring = Named<ProgressRing>(*page, "LoadingRing");
+    // Set here rather than by a slow batch, whose timing the test would depend on.
+    ring->IsActive(true);
+    const auto painted = Backend().FramesPainted();
+    ASSERT_TRUE(PumpWindow([&] { return Backend().FramesPainted() >= painted + 3; })) << "frames while only the ring moves";
+    const QImage one = Shot("ring-1");
+    PumpWindow([] { return false; }, std::chrono::milliseconds(120));
+    const QImage two = Shot("ring-2");
+    const QRect area = WindowRect(*ring);
+    int changed = 0;
+    for (int y = area.top(); y < area.bottom(); ++y) {
+        for (int x = area.left(); x < area.right(); ++x) changed += one.pixel(x, y) != two.pixel(x, y);
+    }
+    EXPECT_GT(changed, 20) << "the ring turned";
+    ring->IsActive(false);
+}
+
+}  // namespace
+}  // namespace WindowTests
