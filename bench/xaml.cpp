@@ -10,7 +10,7 @@
 
 #include "platform/mvvm/ObservableObject.h"
 #include "platform/xaml/Bindable.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"

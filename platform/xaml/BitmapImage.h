@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/imaging/RemotePicture.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/ImageSource.h"
 
 namespace Platform::Xaml::Media::Imaging {
 

@@ -1,5 +1,5 @@
 #include "platform/xaml/Control.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/TextBlock.h"
 
 namespace Platform::Xaml::Controls {
 

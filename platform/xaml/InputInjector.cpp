@@ -1,7 +1,7 @@
 #include "platform/xaml/InputInjector.h"
 
 #include "platform/xaml/Clipping.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/AutoSuggestBox.h"
 #include "platform/xaml/ScrollViewer.h"
 #include "platform/xaml/Panel.h"
 

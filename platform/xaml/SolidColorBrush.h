@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/services/Color.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/Brush.h"
 
 namespace Platform::Xaml::Media {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -18,5 +20,10 @@ public:
     static TextMeasurer* Current();
     static void Install(std::shared_ptr<TextMeasurer> measurer);
 };
+
+// UTF-8 code points: bytes that do not continue a sequence.
+inline std::size_t CodePointCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
 
 }  // namespace Platform::Xaml::Media

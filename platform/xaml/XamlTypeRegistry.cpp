@@ -5,7 +5,15 @@
 #include <limits>
 #include <vector>
 
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/AutoSuggestBox.h"
+#include "platform/xaml/Button.h"
+#include "platform/xaml/Image.h"
+#include "platform/xaml/ImageBrush.h"
+#include "platform/xaml/Pivot.h"
+#include "platform/xaml/ProgressRing.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/TextBlock.h"
+#include "platform/xaml/ToggleButton.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"

@@ -4,8 +4,11 @@
 #include <cctype>
 
 #include "platform/composition/Compositor.h"
+#include "platform/xaml/AutoSuggestBox.h"
 #include "platform/xaml/ElementCompositionPreview.h"
 #include "platform/xaml/InputInjector.h"
+#include "platform/xaml/Pivot.h"
+#include "platform/xaml/SplitView.h"
 #include "tests/app/pages/AppFixture.h"
 
 namespace AppTests {

@@ -4,6 +4,7 @@
 #include "platform/services/SystemNavigationManager.h"
 #include "platform/storage/ApplicationData.h"
 #include "platform/xaml/InputInjector.h"
+#include "platform/xaml/ProgressRing.h"
 #include "servicedouble/RoomPage.h"
 #include "tests/app/pages/AppFixture.h"
 #include "tests/support/RefusedPort.h"

@@ -4,7 +4,15 @@
 
 #include "app/Pages/PlayerPage.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "platform/xaml/AutoSuggestBox.h"
+#include "platform/xaml/Button.h"
+#include "platform/xaml/Image.h"
 #include "platform/xaml/ImageEx.h"
+#include "platform/xaml/Pivot.h"
+#include "platform/xaml/ProgressRing.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/TextBlock.h"
+#include "platform/xaml/ToggleButton.h"
 #include "tests/platform/window/WindowFixture.h"
 
 namespace WindowTests {

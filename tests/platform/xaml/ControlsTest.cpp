@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/mvvm/RelayCommand.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/Button.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/ToggleButton.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"

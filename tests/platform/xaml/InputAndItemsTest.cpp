@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/xaml/Bindable.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/AutoSuggestBox.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"

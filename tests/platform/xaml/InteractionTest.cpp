@@ -8,7 +8,10 @@
 
 #include "platform/async/Dispatcher.h"
 #include "platform/services/ApplicationView.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/AutoSuggestBox.h"
+#include "platform/xaml/Button.h"
+#include "platform/xaml/Pivot.h"
+#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/FocusManager.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/LayoutManager.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/Panel.h"
 #include "platform/xaml/UIElement.h"
 #include "utility/functions/DateTimeExtension.h"

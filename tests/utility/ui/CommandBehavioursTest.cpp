@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/async/Dispatcher.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/Control.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Window.h"

@@ -6,7 +6,7 @@
 #include "platform/async/Dispatcher.h"
 #include "platform/mvvm/RelayCommand.h"
 #include "platform/xaml/Bindable.h"
-#include "platform/xaml/Controls.h"
+#include "platform/xaml/Button.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"

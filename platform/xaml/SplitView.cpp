@@ -1,0 +1,67 @@
+#include "platform/xaml/SplitView.h"
+
+#include <algorithm>
+
+namespace Platform::Xaml::Controls {
+
+namespace {
+template <class T, class Owner>
+const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+}
+}  // namespace
+
+const DependencyProperty& SplitView::IsPaneOpenProperty() {
+    static const auto& p = Reg<bool, SplitView>("IsPaneOpen", box_value(false));
+    return p;
+}
+const DependencyProperty& SplitView::PaneProperty() {
+    static const auto& p = Reg<UIElement, SplitView>("Pane", nullptr);
+    return p;
+}
+const DependencyProperty& SplitView::ContentProperty() {
+    static const auto& p = Reg<UIElement, SplitView>("Content", nullptr);
+    return p;
+}
+const DependencyProperty& SplitView::OpenPaneLengthProperty() {
+    static const auto& p = Reg<double, SplitView>("OpenPaneLength", box_value(320.0));
+    return p;
+}
+
+void SplitView::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    Control::OnPropertyChanged(e);
+    const auto* p = &e.Property();
+    if (p == &PaneProperty() || p == &ContentProperty()) Rebuild();
+    if (p == &IsPaneOpenProperty() || p == &OpenPaneLengthProperty()) {
+        if (const auto pane = Pane()) pane->Visibility(IsPaneOpen() ? Xaml::Visibility::Visible : Xaml::Visibility::Collapsed);
+        InvalidateMeasure();
+    }
+}
+
+void SplitView::Rebuild() {
+    ClearVisualChildren();
+    if (auto content = Content()) AppendVisualChild(std::move(content));
+    if (auto pane = Pane()) {
+        pane->Visibility(IsPaneOpen() ? Xaml::Visibility::Visible : Xaml::Visibility::Collapsed);
+        AppendVisualChild(std::move(pane));
+    }
+}
+
+Size SplitView::MeasureOverride(Size availableSize) {
+    Size desired;
+    if (const auto content = Content()) {
+        content->Measure(availableSize);
+        desired = content->DesiredSize();
+    }
+    if (const auto pane = Pane()) pane->Measure({OpenPaneLength(), availableSize.Height});
+    return desired;
+}
+
+Size SplitView::ArrangeOverride(Size finalSize) {
+    // The pane opens over the content.
+    if (const auto content = Content()) content->Arrange({0, 0, finalSize.Width, finalSize.Height});
+    if (const auto pane = Pane()) pane->Arrange({0, 0, std::min(OpenPaneLength(), finalSize.Width), finalSize.Height});
+    return finalSize;
+}
+
+}  // namespace Platform::Xaml::Controls

@@ -1,0 +1,41 @@
+#include "platform/xaml/TextBlock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/xaml/TextMeasurer.h"
+
+namespace Platform::Xaml::Controls {
+
+namespace {
+template <class T, class Owner>
+const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+}
+}  // namespace
+
+const DependencyProperty& TextBlock::TextProperty() {
+    static const auto& p = Reg<std::string, TextBlock>("Text", box_value(std::string()));
+    return p;
+}
+const DependencyProperty& TextBlock::FontSizeProperty() {
+    static const auto& p = Reg<double, TextBlock>("FontSize", box_value(14.0));
+    return p;
+}
+
+Size TextBlock::MeasureOverride(Size availableSize) {
+    const double size = FontSize();
+    if (auto* measurer = Media::TextMeasurer::Current()) {
+        const Size measured = measurer->Measure(Text(), size);
+        return {std::isfinite(availableSize.Width) ? std::min(measured.Width, availableSize.Width) : measured.Width, measured.Height};
+    }
+    const double width = static_cast<double>(Media::CodePointCount(Text())) * size * 0.5;
+    return {std::isfinite(availableSize.Width) ? std::min(width, availableSize.Width) : width, std::ceil(size * 1.33)};
+}
+
+void TextBlock::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
+    FrameworkElement::OnPropertyChanged(e);
+    if (&e.Property() == &TextProperty() || &e.Property() == &FontSizeProperty()) InvalidateMeasure();
+}
+
+}  // namespace Platform::Xaml::Controls

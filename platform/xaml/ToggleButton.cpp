@@ -1,0 +1,32 @@
+#include "platform/xaml/ToggleButton.h"
+
+namespace Platform::Xaml::Controls::Primitives {
+
+namespace {
+template <class T, class Owner>
+const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+}
+}  // namespace
+
+const DependencyProperty& ToggleButton::IsCheckedProperty() {
+    static const auto& p = Reg<bool, ToggleButton>("IsChecked", box_value(false));
+    return p;
+}
+
+std::optional<bool> ToggleButton::IsChecked() const {
+    const auto value = GetValue(IsCheckedProperty());
+    if (const bool* b = value.TryUnbox<bool>()) return *b;
+    return std::nullopt;
+}
+
+void ToggleButton::IsChecked(std::optional<bool> value) {
+    SetValue(IsCheckedProperty(), value ? box_value(*value) : IInspectable());
+}
+
+void ToggleButton::OnClick() {
+    IsChecked(!IsChecked().value_or(false));
+    ButtonBase::OnClick();
+}
+
+}  // namespace Platform::Xaml::Controls::Primitives
