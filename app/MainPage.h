@@ -8,13 +8,13 @@
 #include "platform/async/Task.h"
 #include "platform/services/InterstitialAd.h"
 #include "platform/services/SystemNavigationManager.h"
+#include "platform/xaml/AdControl.h"
 #include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/SplitView.h"
-#include "platform/xaml/ToggleButton.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
-#include "platform/xaml/AdControl.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/ToggleButton.h"
 #include "platform/xaml/XamlReader.h"
 
 namespace Quillora {

@@ -10,10 +10,10 @@
 
 #include "platform/mvvm/ObservableObject.h"
 #include "platform/xaml/Bindable.h"
-#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/XamlReader.h"
 
 namespace {

@@ -6,21 +6,21 @@
 #include <QPainterPath>
 
 #include "platform/xaml/AdControl.h"
-#include "platform/xaml/Clipping.h"
 #include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/Image.h"
-#include "platform/xaml/Pivot.h"
-#include "platform/xaml/ProgressRing.h"
-#include "platform/xaml/SplitView.h"
-#include "platform/xaml/TextBlock.h"
-#include "platform/xaml/ToggleButton.h"
+#include "platform/xaml/Clipping.h"
 #include "platform/xaml/ElementCompositionPreview.h"
+#include "platform/xaml/Image.h"
 #include "platform/xaml/ImageEx.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/MediaPlayerElement.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/Pivot.h"
+#include "platform/xaml/ProgressRing.h"
 #include "platform/xaml/ScrollViewer.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/TextBlock.h"
+#include "platform/xaml/ToggleButton.h"
 
 namespace Platform::Windowing {
 

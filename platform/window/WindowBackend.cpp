@@ -38,15 +38,15 @@
 #include "platform/window/TextEngine.h"
 #include "platform/window/WindowState.h"
 #include "platform/xaml/Application.h"
-#include "platform/xaml/Clipping.h"
 #include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/SplitView.h"
+#include "platform/xaml/Clipping.h"
 #include "platform/xaml/FocusManager.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/LayoutManager.h"
 #include "platform/xaml/MediaPlayerElement.h"
 #include "platform/xaml/RenderInvalidation.h"
 #include "platform/xaml/ScrollViewer.h"
+#include "platform/xaml/SplitView.h"
 #include "platform/xaml/Window.h"
 
 namespace Platform::Windowing {

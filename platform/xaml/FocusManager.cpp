@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "platform/xaml/Clipping.h"
 #include "platform/xaml/AutoSuggestBox.h"
 #include "platform/xaml/ButtonBase.h"
-#include "platform/xaml/Pivot.h"
-#include "platform/xaml/SplitView.h"
+#include "platform/xaml/Clipping.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
+#include "platform/xaml/Pivot.h"
 #include "platform/xaml/RenderInvalidation.h"
+#include "platform/xaml/SplitView.h"
 
 namespace Platform::Xaml::Input {
 

@@ -1,9 +1,9 @@
 #include "platform/xaml/InputInjector.h"
 
-#include "platform/xaml/Clipping.h"
 #include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/ScrollViewer.h"
+#include "platform/xaml/Clipping.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/ScrollViewer.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "app/common/UIHelper.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/xaml/Button.h"
+#include "platform/xaml/Panel.h"
 #include "platform/xaml/ProgressRing.h"
 #include "platform/xaml/TextBlock.h"
-#include "platform/xaml/Panel.h"
 #include "platform/xaml/Window.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include "platform/services/ApplicationView.h"
 #include "platform/services/CoreApplication.h"
 #include "platform/services/SystemNavigationManager.h"
-#include "platform/xaml/Pivot.h"
-#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/ImageEx.h"
+#include "platform/xaml/Pivot.h"
 #include "platform/xaml/SolidColorBrush.h"
+#include "platform/xaml/TextBlock.h"
 #include "tests/app/pages/AppFixture.h"
 
 namespace Quillora::Pages {

@@ -6,11 +6,11 @@
 
 #include "platform/mvvm/RelayCommand.h"
 #include "platform/xaml/Button.h"
-#include "platform/xaml/SplitView.h"
-#include "platform/xaml/ToggleButton.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/SplitView.h"
+#include "platform/xaml/ToggleButton.h"
 
 namespace {
 

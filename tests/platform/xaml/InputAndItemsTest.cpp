@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/xaml/Bindable.h"
 #include "platform/xaml/AutoSuggestBox.h"
+#include "platform/xaml/Bindable.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/Exceptions.h"
-#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/TextBlock.h"
 #include "platform/xaml/UIElement.h"
 #include "utility/functions/DateTimeExtension.h"
 #include "utility/functions/Functions.h"
