@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/RenderInvalidation.h"
 #include "platform/xaml/TextMeasurer.h"
 
@@ -101,3 +102,15 @@ Size AutoSuggestBox::MeasureOverride(Size availableSize) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterAutoSuggestBoxMarkup() {
+    (void)AutoSuggestBox::TextProperty();
+    (void)AutoSuggestBox::PlaceholderTextProperty();
+    RegisterType<AutoSuggestBox, ItemsControl>("AutoSuggestBox").events["TextChanged"] = true;
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/xaml/Button.h"
 #include "platform/xaml/InputEventArgs.h"
+#include "platform/xaml/MarkupRegistration.h"
 
 namespace Platform::Xaml::Controls {
 
@@ -70,3 +72,16 @@ void ButtonBase::OnClick() {
 }  // namespace Primitives
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterButtonBaseMarkup() {
+    (void)Primitives::ButtonBase::CommandProperty();
+    (void)Primitives::ButtonBase::CommandParameterProperty();
+    RegisterType<Primitives::ButtonBase, ContentControl>("ButtonBase", "Content").events["Click"] = true;
+    RegisterType<Button, Primitives::ButtonBase>("Button", "Content");
+}
+
+}  // namespace Platform::Xaml::Markup

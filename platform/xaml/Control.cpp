@@ -1,4 +1,5 @@
 #include "platform/xaml/Control.h"
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/TextBlock.h"
 
 namespace Platform::Xaml::Controls {
@@ -92,3 +93,20 @@ void UserControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e)
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterControlMarkup() {
+    (void)Control::IsEnabledProperty();
+    (void)ContentControl::ContentProperty();
+    (void)ContentControl::ContentTemplateProperty();
+    (void)ContentControl::ContentTemplateSelectorProperty();
+    (void)UserControl::ContentProperty();
+    RegisterType<Control, FrameworkElement>("Control");
+    RegisterType<ContentControl, Control>("ContentControl", "Content");
+    RegisterType<UserControl, Control>("UserControl", "Content");
+}
+
+}  // namespace Platform::Xaml::Markup

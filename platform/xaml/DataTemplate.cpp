@@ -1,6 +1,7 @@
 #include "platform/xaml/DataTemplate.h"
 
 #include "platform/xaml/FrameworkElement.h"
+#include "platform/xaml/MarkupRegistration.h"
 
 namespace Platform::Xaml {
 
@@ -23,3 +24,12 @@ std::shared_ptr<DataTemplate> DataTemplateSelector::SelectTemplateCore(const IIn
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+void RegisterDataTemplateMarkup() {
+    RegisterType<DataTemplate, DependencyObject>("DataTemplate");
+    RegisterType<Controls::DataTemplateSelector, DependencyObject>("DataTemplateSelector");
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/xaml/LayoutManager.h"
+#include "platform/xaml/MarkupRegistration.h"
 
 namespace Platform::Xaml {
 
@@ -186,3 +187,33 @@ void FrameworkElement::RaiseUnloaded() {
 }
 
 }  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Markup {
+
+void RegisterFrameworkElementMarkup() {
+    XamlTypeRegistry::RegisterEnum<HorizontalAlignment>({{"Left", HorizontalAlignment::Left}, {"Center", HorizontalAlignment::Center},
+                                                         {"Right", HorizontalAlignment::Right}, {"Stretch", HorizontalAlignment::Stretch}});
+    XamlTypeRegistry::RegisterEnum<VerticalAlignment>({{"Top", VerticalAlignment::Top}, {"Center", VerticalAlignment::Center},
+                                                       {"Bottom", VerticalAlignment::Bottom}, {"Stretch", VerticalAlignment::Stretch}});
+    (void)FrameworkElement::WidthProperty();
+    (void)FrameworkElement::HeightProperty();
+    (void)FrameworkElement::MinWidthProperty();
+    (void)FrameworkElement::MinHeightProperty();
+    (void)FrameworkElement::MaxWidthProperty();
+    (void)FrameworkElement::MaxHeightProperty();
+    (void)FrameworkElement::MarginProperty();
+    (void)FrameworkElement::HorizontalAlignmentProperty();
+    (void)FrameworkElement::VerticalAlignmentProperty();
+    (void)FrameworkElement::NameProperty();
+    (void)FrameworkElement::TagProperty();
+    (void)FrameworkElement::DataContextProperty();
+    (void)FrameworkElement::StyleProperty();
+    auto& frameworkElement = RegisterType<FrameworkElement, UIElement>("FrameworkElement");
+    for (const char* e : {"Loading", "Loaded", "Unloaded", "SizeChanged"}) frameworkElement.events[e] = true;
+    AddCollection<FrameworkElement>(frameworkElement, "Resources", [](FrameworkElement& owner, const IInspectable& item, const std::string& key) {
+        if (key.empty()) throw InvalidOperationException("A resource needs an x:Key.");
+        owner.Resources()->Insert(key, item);
+    });
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -1,5 +1,7 @@
 #include "platform/xaml/ImageBrush.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Media {
 
 const DependencyProperty& ImageBrush::ImageSourceProperty() {
@@ -9,3 +11,12 @@ const DependencyProperty& ImageBrush::ImageSourceProperty() {
 }
 
 }  // namespace Platform::Xaml::Media
+
+namespace Platform::Xaml::Markup {
+
+void RegisterImageBrushMarkup() {
+    (void)Media::ImageBrush::ImageSourceProperty();
+    RegisterType<Media::ImageBrush, DependencyObject>("ImageBrush");
+}
+
+}  // namespace Platform::Xaml::Markup

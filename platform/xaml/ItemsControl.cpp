@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 std::uint32_t ItemCollection::Size() const { return static_cast<std::uint32_t>(_owner.ItemCount()); }
@@ -154,3 +156,19 @@ void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterItemsControlMarkup() {
+    (void)ItemsControl::ItemsSourceProperty();
+    (void)ItemsControl::ItemTemplateProperty();
+    (void)ItemsControl::ItemTemplateSelectorProperty();
+    auto& itemsControl = RegisterType<ItemsControl, Control>("ItemsControl", "Items");
+    AddCollection<ItemsControl>(itemsControl, "Items", [](ItemsControl& owner, const IInspectable& item, const std::string&) {
+        owner.Items().Append(item);
+    });
+}
+
+}  // namespace Platform::Xaml::Markup

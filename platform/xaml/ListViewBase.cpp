@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 namespace {
@@ -252,3 +254,28 @@ void ListViewBase::ScrollIntoView(const IInspectable& item, ScrollIntoViewAlignm
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterListViewBaseMarkup() {
+    (void)VirtualizingItemsPanel::CacheLengthProperty();
+    (void)ListViewBase::IsItemClickEnabledProperty();
+    (void)ListViewBase::HeaderProperty();
+    auto& listViewBase = RegisterType<ListViewBase, ItemsControl>("ListViewBase", "Items");
+    listViewBase.events["ItemClick"] = true;
+    listViewBase.events["ContainerContentChanging"] = true;
+    AddCollection<ListViewBase>(listViewBase, "ItemContainerTransitions", [](ListViewBase& owner, const IInspectable& item, const std::string&) {
+        owner.ItemContainerTransitions().push_back(item.as<Media::Animation::Transition>());
+    });
+    RegisterType<ListView, ListViewBase>("ListView", "Items");
+    RegisterType<GridView, ListViewBase>("GridView", "Items");
+    RegisterType<ListViewItem, ContentControl>("ListViewItem", "Content");
+    RegisterType<GridViewItem, ContentControl>("GridViewItem", "Content");
+    RegisterType<VirtualizingItemsPanel, Panel>("VirtualizingItemsPanel");
+    RegisterType<ItemsStackPanel, VirtualizingItemsPanel>("ItemsStackPanel");
+    RegisterType<ItemsWrapGrid, VirtualizingItemsPanel>("ItemsWrapGrid");
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -1,5 +1,7 @@
 #include "platform/xaml/Page.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 std::vector<Frame::PageFactory>& Frame::PageFactories() {
@@ -89,3 +91,11 @@ void Frame::GoBack() {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterPageMarkup() { RegisterType<Page, UserControl>("Page", "Content"); }
+
+}  // namespace Platform::Xaml::Markup

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 std::uint32_t UIElementCollection::Size() const { return static_cast<std::uint32_t>(_owner.VisualChildCount()); }
@@ -208,3 +210,42 @@ Size Canvas::ArrangeOverride(Size finalSize) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterPanelMarkup() {
+    XamlTypeRegistry::RegisterEnum<Orientation>({{"Vertical", Orientation::Vertical}, {"Horizontal", Orientation::Horizontal}});
+    (void)StackPanel::OrientationProperty();
+    (void)Grid::RowProperty();
+    (void)Grid::ColumnProperty();
+    (void)Grid::RowSpanProperty();
+    (void)Grid::ColumnSpanProperty();
+    (void)Canvas::LeftProperty();
+    (void)Canvas::TopProperty();
+    (void)Canvas::ZIndexProperty();
+    auto& panel = RegisterType<Panel, FrameworkElement>("Panel", "Children");
+    AddCollection<Panel>(panel, "Children", [](Panel& owner, const IInspectable& item, const std::string&) {
+        owner.Children().Append(item.as<UIElement>());
+    });
+    auto& grid = RegisterType<Grid, Panel>("Grid", "Children");
+    AddCollection<Grid>(grid, "RowDefinitions", [](Grid& owner, const IInspectable& item, const std::string&) {
+        owner.RowDefinitions().push_back(item.as<RowDefinition>());
+    });
+    AddCollection<Grid>(grid, "ColumnDefinitions", [](Grid& owner, const IInspectable& item, const std::string&) {
+        owner.ColumnDefinitions().push_back(item.as<ColumnDefinition>());
+    });
+    auto& row = RegisterType<RowDefinition, DependencyObject>("RowDefinition");
+    row.members["Height"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
+                                 t.as<RowDefinition>()->Height = unbox_value<GridLength>(v);
+                             }};
+    auto& column = RegisterType<ColumnDefinition, DependencyObject>("ColumnDefinition");
+    column.members["Width"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
+                                   t.as<ColumnDefinition>()->Width = unbox_value<GridLength>(v);
+                               }};
+    RegisterType<StackPanel, Panel>("StackPanel", "Children");
+    RegisterType<Canvas, Panel>("Canvas", "Children");
+}
+
+}  // namespace Platform::Xaml::Markup

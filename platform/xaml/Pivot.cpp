@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/xaml/InputEventArgs.h"
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/TextMeasurer.h"
 
 namespace Platform::Xaml::Controls {
@@ -95,3 +96,16 @@ void Pivot::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterPivotMarkup() {
+    (void)PivotItem::HeaderProperty();
+    (void)Pivot::SelectedIndexProperty();
+    RegisterType<Pivot, ItemsControl>("Pivot", "Items").events["SelectionChanged"] = true;
+    RegisterType<PivotItem, ContentControl>("PivotItem", "Content");
+}
+
+}  // namespace Platform::Xaml::Markup

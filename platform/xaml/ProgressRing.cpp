@@ -1,5 +1,7 @@
 #include "platform/xaml/ProgressRing.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 namespace {
@@ -15,3 +17,14 @@ const DependencyProperty& ProgressRing::IsActiveProperty() {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterProgressRingMarkup() {
+    (void)ProgressRing::IsActiveProperty();
+    RegisterType<ProgressRing, Control>("ProgressRing");
+}
+
+}  // namespace Platform::Xaml::Markup

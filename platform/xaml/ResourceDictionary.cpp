@@ -1,5 +1,7 @@
 #include "platform/xaml/ResourceDictionary.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml {
 
 const IInspectable* ResourceDictionary::Find(std::string_view key) const {
@@ -31,3 +33,9 @@ bool ResourceDictionary::Remove(std::string_view key) {
 }
 
 }  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Markup {
+
+void RegisterResourceDictionaryMarkup() { RegisterType<ResourceDictionary, DependencyObject>("ResourceDictionary"); }
+
+}  // namespace Platform::Xaml::Markup

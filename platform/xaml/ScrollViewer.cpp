@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 const DependencyProperty& ScrollViewer::HorizontalScrollModeProperty() {
@@ -61,3 +63,16 @@ Size ScrollViewer::ArrangeOverride(Size finalSize) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterScrollViewerMarkup() {
+    XamlTypeRegistry::RegisterEnum<ScrollMode>({{"Disabled", ScrollMode::Disabled}, {"Enabled", ScrollMode::Enabled}, {"Auto", ScrollMode::Auto}});
+    (void)ScrollViewer::HorizontalScrollModeProperty();
+    (void)ScrollViewer::VerticalScrollModeProperty();
+    RegisterType<ScrollViewer, ContentControl>("ScrollViewer", "Content").events["ViewChanged"] = true;
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls {
 
 namespace {
@@ -65,3 +67,17 @@ Size SplitView::ArrangeOverride(Size finalSize) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using namespace Controls;
+
+void RegisterSplitViewMarkup() {
+    (void)SplitView::IsPaneOpenProperty();
+    (void)SplitView::PaneProperty();
+    (void)SplitView::ContentProperty();
+    (void)SplitView::OpenPaneLengthProperty();
+    RegisterType<SplitView, Control>("SplitView", "Content");
+}
+
+}  // namespace Platform::Xaml::Markup

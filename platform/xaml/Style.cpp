@@ -1,5 +1,7 @@
 #include "platform/xaml/Style.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml {
 
 std::vector<std::shared_ptr<Setter>> Style::AllSetters() const {
@@ -10,3 +12,18 @@ std::vector<std::shared_ptr<Setter>> Style::AllSetters() const {
 }
 
 }  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Markup {
+
+void RegisterStyleMarkup() {
+    auto& style = RegisterType<Style, DependencyObject>("Style", "Setters");
+    AddCollection<Style>(style, "Setters", [](Style& owner, const IInspectable& item, const std::string&) {
+        owner.Setters().push_back(item.as<Setter>());
+    });
+    style.members["BasedOn"] = XamlMember{xaml_typename<Style>(), [](const IInspectable& t, const IInspectable& v) {
+                                    t.as<Style>()->BasedOn(v.as<Style>());
+                                }};
+    RegisterType<Setter, DependencyObject>("Setter");
+}
+
+}  // namespace Platform::Xaml::Markup

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/TextMeasurer.h"
 
 namespace Platform::Xaml::Controls {
@@ -39,3 +40,15 @@ void TextBlock::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
 }
 
 }  // namespace Platform::Xaml::Controls
+
+namespace Platform::Xaml::Markup {
+
+using Controls::TextBlock;
+
+void RegisterTextBlockMarkup() {
+    (void)TextBlock::TextProperty();
+    (void)TextBlock::FontSizeProperty();
+    RegisterType<TextBlock, FrameworkElement>("TextBlock", "Text");
+}
+
+}  // namespace Platform::Xaml::Markup

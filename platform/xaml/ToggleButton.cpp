@@ -1,5 +1,7 @@
 #include "platform/xaml/ToggleButton.h"
 
+#include "platform/xaml/MarkupRegistration.h"
+
 namespace Platform::Xaml::Controls::Primitives {
 
 namespace {
@@ -30,3 +32,15 @@ void ToggleButton::OnClick() {
 }
 
 }  // namespace Platform::Xaml::Controls::Primitives
+
+namespace Platform::Xaml::Markup {
+
+using Controls::Primitives::ButtonBase;
+using Controls::Primitives::ToggleButton;
+
+void RegisterToggleButtonMarkup() {
+    (void)ToggleButton::IsCheckedProperty();
+    RegisterType<ToggleButton, ButtonBase>("ToggleButton", "Content");
+}
+
+}  // namespace Platform::Xaml::Markup

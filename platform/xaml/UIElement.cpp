@@ -1,4 +1,5 @@
 #include "platform/xaml/UIElement.h"
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/RenderInvalidation.h"
 
 #include <algorithm>
@@ -260,3 +261,29 @@ void UIElement::UpdateLayout() {
 }
 
 }  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Markup {
+
+void RegisterUIElementMarkup() {
+    XamlTypeRegistry::RegisterEnum<Visibility>({{"Visible", Visibility::Visible}, {"Collapsed", Visibility::Collapsed}});
+    XamlTypeRegistry::RegisterEnum<Input::ManipulationModes>({{"None", Input::ManipulationModes::None},
+                                                              {"TranslateX", Input::ManipulationModes::TranslateX},
+                                                              {"TranslateY", Input::ManipulationModes::TranslateY},
+                                                              {"All", Input::ManipulationModes::All},
+                                                              {"System", Input::ManipulationModes::System}});
+    XamlTypeRegistry::RegisterEnum<System::VirtualKey>({{"None", System::VirtualKey::None}, {"Enter", System::VirtualKey::Enter},
+                                                        {"Escape", System::VirtualKey::Escape}, {"Space", System::VirtualKey::Space},
+                                                        {"Back", System::VirtualKey::Back}, {"Tab", System::VirtualKey::Tab}});
+    // Properties register at their first use; markup finds them by name, so each is used here first.
+    (void)UIElement::VisibilityProperty();
+    (void)UIElement::OpacityProperty();
+    (void)UIElement::ManipulationModeProperty();
+    (void)UIElement::IsHitTestVisibleProperty();
+    auto& uiElement = RegisterType<UIElement, DependencyObject>("UIElement");
+    for (const char* e : {"Tapped", "PointerPressed", "PointerEntered", "PointerExited", "KeyDown", "ManipulationStarted",
+                          "ManipulationDelta", "ManipulationCompleted"}) {
+        uiElement.events[e] = true;
+    }
+}
+
+}  // namespace Platform::Xaml::Markup

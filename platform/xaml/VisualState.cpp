@@ -1,5 +1,6 @@
 #include "platform/xaml/VisualState.h"
 
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/XamlTypeRegistry.h"
 
 namespace Platform::Xaml {
@@ -128,3 +129,34 @@ bool VisualStateManager::GoToState(FrameworkElement& control, const std::string&
 }
 
 }  // namespace Platform::Xaml
+
+namespace Platform::Xaml::Markup {
+
+void RegisterVisualStateMarkup() {
+    AddCollection<FrameworkElement>(RegisteredType(typeid(FrameworkElement)), "VisualStateGroups",
+                                    [](FrameworkElement& owner, const IInspectable& item, const std::string&) {
+                                        VisualStateManager::AddVisualStateGroup(owner, item.as<VisualStateGroup>());
+                                    });
+    auto& group = RegisterType<VisualStateGroup, DependencyObject>("VisualStateGroup", "States");
+    group.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
+                                           t.as<VisualStateGroup>()->Name(unbox_value<std::string>(v));
+                                       }};
+    AddCollection<VisualStateGroup>(group, "States", [](VisualStateGroup& owner, const IInspectable& item, const std::string&) {
+        owner.AddState(item.as<VisualState>());
+    });
+    auto& state = RegisterType<VisualState, DependencyObject>("VisualState", "Setters");
+    state.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
+                                           t.as<VisualState>()->Name(unbox_value<std::string>(v));
+                                       }};
+    AddCollection<VisualState>(state, "Setters", [](VisualState& owner, const IInspectable& item, const std::string&) {
+        owner.Setters().push_back(item.as<StateSetter>());
+    });
+    AddCollection<VisualState>(state, "StateTriggers", [](VisualState& owner, const IInspectable& item, const std::string&) {
+        owner.AddStateTrigger(item.as<StateTriggerBase>());
+    });
+    RegisterType<StateTriggerBase, DependencyObject>("StateTriggerBase");
+    RegisterType<StateTrigger, StateTriggerBase>("StateTrigger").members["IsActive"] =
+        XamlMember{xaml_typename<bool>(), [](const IInspectable& t, const IInspectable& v) { t.as<StateTrigger>()->IsActive(unbox_value<bool>(v)); }};
+}
+
+}  // namespace Platform::Xaml::Markup

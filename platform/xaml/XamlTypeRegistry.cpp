@@ -5,20 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/Button.h"
-#include "platform/xaml/Image.h"
-#include "platform/xaml/ImageBrush.h"
-#include "platform/xaml/Pivot.h"
-#include "platform/xaml/ProgressRing.h"
-#include "platform/xaml/SplitView.h"
-#include "platform/xaml/TextBlock.h"
-#include "platform/xaml/ToggleButton.h"
-#include "platform/xaml/ListViewBase.h"
+#include "platform/xaml/MarkupRegistration.h"
 #include "platform/xaml/Page.h"
 #include "platform/xaml/Panel.h"
-#include "platform/xaml/ScrollViewer.h"
-#include "platform/xaml/VisualState.h"
 
 namespace Platform::Xaml::Markup {
 
@@ -67,21 +56,6 @@ std::vector<double> ParseNumbers(std::string_view text) {
     return numbers;
 }
 
-template <class T, class Base>
-XamlTypeInfo& Type(const char* name, const char* content = "") {
-    auto& info = XamlTypeRegistry::Register<T, Base>(name);
-    info.contentProperty = content;
-    return info;
-}
-
-template <class Owner>
-void Collection(XamlTypeInfo& info, const char* name,
-                std::function<void(Owner&, const IInspectable&, const std::string&)> add) {
-    info.collections[name] = [add = std::move(add)](const IInspectable& owner, const IInspectable& item, const std::string& key) {
-        add(*owner.as<Owner>(), item, key);
-    };
-}
-
 void RegisterPlatformTypes() {
     using namespace Controls;
     auto& r = TheRegistry();
@@ -115,184 +89,15 @@ void RegisterPlatformTypes() {
         }
         return box_value(GridLength{ParseDouble(t), GridUnitType::Pixel});
     };
-    r.converters[typeid(Media::ImageSource)] = [](std::string_view text) {
-        const std::string t = Trim(text);
-        return t.empty() ? IInspectable() : IInspectable(std::make_shared<Media::ImageSource>(t));
-    };
-    XamlTypeRegistry::RegisterEnum<Visibility>({{"Visible", Visibility::Visible}, {"Collapsed", Visibility::Collapsed}});
-    XamlTypeRegistry::RegisterEnum<HorizontalAlignment>({{"Left", HorizontalAlignment::Left}, {"Center", HorizontalAlignment::Center},
-                                                         {"Right", HorizontalAlignment::Right}, {"Stretch", HorizontalAlignment::Stretch}});
-    XamlTypeRegistry::RegisterEnum<VerticalAlignment>({{"Top", VerticalAlignment::Top}, {"Center", VerticalAlignment::Center},
-                                                       {"Bottom", VerticalAlignment::Bottom}, {"Stretch", VerticalAlignment::Stretch}});
-    XamlTypeRegistry::RegisterEnum<Orientation>({{"Vertical", Orientation::Vertical}, {"Horizontal", Orientation::Horizontal}});
-    XamlTypeRegistry::RegisterEnum<ScrollMode>({{"Disabled", ScrollMode::Disabled}, {"Enabled", ScrollMode::Enabled}, {"Auto", ScrollMode::Auto}});
-    XamlTypeRegistry::RegisterEnum<Input::ManipulationModes>({{"None", Input::ManipulationModes::None},
-                                                              {"TranslateX", Input::ManipulationModes::TranslateX},
-                                                              {"TranslateY", Input::ManipulationModes::TranslateY},
-                                                              {"All", Input::ManipulationModes::All},
-                                                              {"System", Input::ManipulationModes::System}});
-    XamlTypeRegistry::RegisterEnum<System::VirtualKey>({{"None", System::VirtualKey::None}, {"Enter", System::VirtualKey::Enter},
-                                                        {"Escape", System::VirtualKey::Escape}, {"Space", System::VirtualKey::Space},
-                                                        {"Back", System::VirtualKey::Back}, {"Tab", System::VirtualKey::Tab}});
-
-    // Properties register at their first use; markup finds them by name, so every one is used here first.
-    (void)Control::IsEnabledProperty();
-    (void)ContentControl::ContentProperty();
-    (void)ContentControl::ContentTemplateProperty();
-    (void)ContentControl::ContentTemplateSelectorProperty();
-    (void)UserControl::ContentProperty();
-    (void)Media::ImageBrush::ImageSourceProperty();
-    (void)TextBlock::TextProperty();
-    (void)TextBlock::FontSizeProperty();
-    (void)Image::SourceProperty();
-    (void)Primitives::ButtonBase::CommandProperty();
-    (void)Primitives::ButtonBase::CommandParameterProperty();
-    (void)Primitives::ToggleButton::IsCheckedProperty();
-    (void)ProgressRing::IsActiveProperty();
-    (void)SplitView::IsPaneOpenProperty();
-    (void)SplitView::PaneProperty();
-    (void)SplitView::ContentProperty();
-    (void)SplitView::OpenPaneLengthProperty();
-    (void)AutoSuggestBox::TextProperty();
-    (void)AutoSuggestBox::PlaceholderTextProperty();
-    (void)PivotItem::HeaderProperty();
-    (void)Pivot::SelectedIndexProperty();
-    (void)FrameworkElement::WidthProperty();
-    (void)FrameworkElement::HeightProperty();
-    (void)FrameworkElement::MinWidthProperty();
-    (void)FrameworkElement::MinHeightProperty();
-    (void)FrameworkElement::MaxWidthProperty();
-    (void)FrameworkElement::MaxHeightProperty();
-    (void)FrameworkElement::MarginProperty();
-    (void)FrameworkElement::HorizontalAlignmentProperty();
-    (void)FrameworkElement::VerticalAlignmentProperty();
-    (void)FrameworkElement::NameProperty();
-    (void)FrameworkElement::TagProperty();
-    (void)FrameworkElement::DataContextProperty();
-    (void)FrameworkElement::StyleProperty();
-    (void)ItemsControl::ItemsSourceProperty();
-    (void)ItemsControl::ItemTemplateProperty();
-    (void)ItemsControl::ItemTemplateSelectorProperty();
-    (void)VirtualizingItemsPanel::CacheLengthProperty();
-    (void)ListViewBase::IsItemClickEnabledProperty();
-    (void)ListViewBase::HeaderProperty();
-    (void)StackPanel::OrientationProperty();
-    (void)Grid::RowProperty();
-    (void)Grid::ColumnProperty();
-    (void)Grid::RowSpanProperty();
-    (void)Grid::ColumnSpanProperty();
-    (void)Canvas::LeftProperty();
-    (void)Canvas::TopProperty();
-    (void)Canvas::ZIndexProperty();
-    (void)ScrollViewer::HorizontalScrollModeProperty();
-    (void)ScrollViewer::VerticalScrollModeProperty();
-    (void)UIElement::VisibilityProperty();
-    (void)UIElement::OpacityProperty();
-    (void)UIElement::ManipulationModeProperty();
-    (void)UIElement::IsHitTestVisibleProperty();
-
-    auto& uiElement = Type<UIElement, DependencyObject>("UIElement");
-    for (const char* e : {"Tapped", "PointerPressed", "PointerEntered", "PointerExited", "KeyDown", "ManipulationStarted",
-                          "ManipulationDelta", "ManipulationCompleted"}) {
-        uiElement.events[e] = true;
+    // Bases before the entries that add to them.
+    for (const auto registerTypes : {RegisterUIElementMarkup, RegisterFrameworkElementMarkup, RegisterPanelMarkup, RegisterControlMarkup,
+                                     RegisterPageMarkup, RegisterItemsControlMarkup, RegisterListViewBaseMarkup, RegisterScrollViewerMarkup,
+                                     RegisterTextBlockMarkup, RegisterImageMarkup, RegisterImageBrushMarkup, RegisterButtonBaseMarkup,
+                                     RegisterToggleButtonMarkup, RegisterProgressRingMarkup, RegisterSplitViewMarkup,
+                                     RegisterAutoSuggestBoxMarkup, RegisterPivotMarkup, RegisterResourceDictionaryMarkup,
+                                     RegisterTransitionsMarkup, RegisterStyleMarkup, RegisterVisualStateMarkup, RegisterDataTemplateMarkup}) {
+        registerTypes();
     }
-    auto& frameworkElement = Type<FrameworkElement, UIElement>("FrameworkElement");
-    for (const char* e : {"Loading", "Loaded", "Unloaded", "SizeChanged"}) frameworkElement.events[e] = true;
-    Collection<FrameworkElement>(frameworkElement, "Resources", [](FrameworkElement& owner, const IInspectable& item, const std::string& key) {
-        if (key.empty()) throw InvalidOperationException("A resource needs an x:Key.");
-        owner.Resources()->Insert(key, item);
-    });
-    auto& panel = Type<Panel, FrameworkElement>("Panel", "Children");
-    Collection<Panel>(panel, "Children", [](Panel& owner, const IInspectable& item, const std::string&) {
-        owner.Children().Append(item.as<UIElement>());
-    });
-    auto& grid = Type<Grid, Panel>("Grid", "Children");
-    Collection<Grid>(grid, "RowDefinitions", [](Grid& owner, const IInspectable& item, const std::string&) {
-        owner.RowDefinitions().push_back(item.as<RowDefinition>());
-    });
-    Collection<Grid>(grid, "ColumnDefinitions", [](Grid& owner, const IInspectable& item, const std::string&) {
-        owner.ColumnDefinitions().push_back(item.as<ColumnDefinition>());
-    });
-    auto& row = Type<RowDefinition, DependencyObject>("RowDefinition");
-    row.members["Height"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
-                                 t.as<RowDefinition>()->Height = unbox_value<GridLength>(v);
-                             }};
-    auto& column = Type<ColumnDefinition, DependencyObject>("ColumnDefinition");
-    column.members["Width"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
-                                   t.as<ColumnDefinition>()->Width = unbox_value<GridLength>(v);
-                               }};
-    Type<StackPanel, Panel>("StackPanel", "Children");
-    Type<Canvas, Panel>("Canvas", "Children");
-    Type<Control, FrameworkElement>("Control");
-    Type<ContentControl, Control>("ContentControl", "Content");
-    Type<UserControl, Control>("UserControl", "Content");
-    Type<Page, UserControl>("Page", "Content");
-    auto& itemsControl = Type<ItemsControl, Control>("ItemsControl", "Items");
-    Collection<ItemsControl>(itemsControl, "Items", [](ItemsControl& owner, const IInspectable& item, const std::string&) {
-        owner.Items().Append(item);
-    });
-    auto& listViewBase = Type<ListViewBase, ItemsControl>("ListViewBase", "Items");
-    listViewBase.events["ItemClick"] = true;
-    listViewBase.events["ContainerContentChanging"] = true;
-    Collection<ListViewBase>(listViewBase, "ItemContainerTransitions", [](ListViewBase& owner, const IInspectable& item, const std::string&) {
-        owner.ItemContainerTransitions().push_back(item.as<Media::Animation::Transition>());
-    });
-    Type<ListView, ListViewBase>("ListView", "Items");
-    Type<GridView, ListViewBase>("GridView", "Items");
-    Type<ListViewItem, ContentControl>("ListViewItem", "Content");
-    Type<GridViewItem, ContentControl>("GridViewItem", "Content");
-    Type<VirtualizingItemsPanel, Panel>("VirtualizingItemsPanel");
-    Type<ItemsStackPanel, VirtualizingItemsPanel>("ItemsStackPanel");
-    Type<ItemsWrapGrid, VirtualizingItemsPanel>("ItemsWrapGrid");
-    Type<ScrollViewer, ContentControl>("ScrollViewer", "Content").events["ViewChanged"] = true;
-    Type<TextBlock, FrameworkElement>("TextBlock", "Text");
-    Type<Image, FrameworkElement>("Image");
-    Type<Media::ImageBrush, DependencyObject>("ImageBrush");
-    Type<Primitives::ButtonBase, ContentControl>("ButtonBase", "Content").events["Click"] = true;
-    Type<Button, Primitives::ButtonBase>("Button", "Content");
-    Type<Primitives::ToggleButton, Primitives::ButtonBase>("ToggleButton", "Content");
-    Type<ProgressRing, Control>("ProgressRing");
-    Type<SplitView, Control>("SplitView", "Content");
-    Type<AutoSuggestBox, ItemsControl>("AutoSuggestBox").events["TextChanged"] = true;
-    Type<Pivot, ItemsControl>("Pivot", "Items").events["SelectionChanged"] = true;
-    Type<PivotItem, ContentControl>("PivotItem", "Content");
-    Type<ResourceDictionary, DependencyObject>("ResourceDictionary");
-    Type<Media::Animation::EntranceThemeTransition, DependencyObject>("EntranceThemeTransition");
-    Type<Media::Animation::AddDeleteThemeTransition, DependencyObject>("AddDeleteThemeTransition");
-    Type<Media::Animation::RepositionThemeTransition, DependencyObject>("RepositionThemeTransition");
-    auto& style = Type<Style, DependencyObject>("Style", "Setters");
-    Collection<Style>(style, "Setters", [](Style& owner, const IInspectable& item, const std::string&) {
-        owner.Setters().push_back(item.as<Setter>());
-    });
-    style.members["BasedOn"] = XamlMember{xaml_typename<Style>(), [](const IInspectable& t, const IInspectable& v) {
-                                    t.as<Style>()->BasedOn(v.as<Style>());
-                                }};
-    Type<Setter, DependencyObject>("Setter");
-    Collection<FrameworkElement>(frameworkElement, "VisualStateGroups", [](FrameworkElement& owner, const IInspectable& item, const std::string&) {
-        VisualStateManager::AddVisualStateGroup(owner, item.as<VisualStateGroup>());
-    });
-    auto& group = Type<VisualStateGroup, DependencyObject>("VisualStateGroup", "States");
-    group.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
-                                           t.as<VisualStateGroup>()->Name(unbox_value<std::string>(v));
-                                       }};
-    Collection<VisualStateGroup>(group, "States", [](VisualStateGroup& owner, const IInspectable& item, const std::string&) {
-        owner.AddState(item.as<VisualState>());
-    });
-    auto& state = Type<VisualState, DependencyObject>("VisualState", "Setters");
-    state.members["Name"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& t, const IInspectable& v) {
-                                           t.as<VisualState>()->Name(unbox_value<std::string>(v));
-                                       }};
-    Collection<VisualState>(state, "Setters", [](VisualState& owner, const IInspectable& item, const std::string&) {
-        owner.Setters().push_back(item.as<StateSetter>());
-    });
-    Collection<VisualState>(state, "StateTriggers", [](VisualState& owner, const IInspectable& item, const std::string&) {
-        owner.AddStateTrigger(item.as<StateTriggerBase>());
-    });
-    Type<StateTriggerBase, DependencyObject>("StateTriggerBase");
-    Type<StateTrigger, StateTriggerBase>("StateTrigger").members["IsActive"] =
-        XamlMember{xaml_typename<bool>(), [](const IInspectable& t, const IInspectable& v) { t.as<StateTrigger>()->IsActive(unbox_value<bool>(v)); }};
-    Type<DataTemplate, DependencyObject>("DataTemplate");
-    Type<DataTemplateSelector, DependencyObject>("DataTemplateSelector");
 }
 
 }  // namespace
@@ -339,6 +144,13 @@ const XamlTypeInfo* XamlTypeRegistry::FindFor(const IInspectable& object) {
         return nullptr;
     }
     return Find(object.Type());
+}
+
+XamlTypeInfo& RegisteredType(std::type_index type) {
+    auto& r = TheRegistry();
+    const auto it = r.byType.find(type);
+    if (it == r.byType.end()) throw InvalidOperationException("A markup type is registered after an entry that adds to it.");
+    return *it->second;
 }
 
 void XamlTypeRegistry::AddBoxedType(XamlTypeInfo& info, std::type_index boxedType) { TheRegistry().byType[boxedType] = &info; }
