@@ -104,6 +104,11 @@ bool IsValidHost(std::string_view host) {
     return true;
 }
 
+// "//" at the start of a path without an authority would read back as one; "/." keeps it a path.
+std::string_view PathGuard(bool hasAuthority, std::string_view path) {
+    return !hasAuthority && path.starts_with("//") ? std::string_view("/.") : std::string_view();
+}
+
 [[noreturn]] void ThrowInvalid() { throw FormatException("Invalid URI: The format of the URI could not be determined."); }
 
 }  // namespace
@@ -200,6 +205,8 @@ Uri::Uri(const Uri& baseUri, const Uri& reference) {
     _hasFragment = reference._hasFragment;
     _fragment = reference._fragment;
     if (reference._hasAuthority) {
+        // "//" alone is a reference to no host, which a web address cannot have.
+        if (reference._host.empty() && (_scheme == "http" || _scheme == "https")) ThrowInvalid();
         _hasAuthority = true;
         _userInfo = reference._userInfo;
         _host = reference._host;
@@ -257,6 +264,7 @@ std::string Uri::ToString() const {
         out += _host;
         if (!_portText.empty()) out += ":" + _portText;
     }
+    out += PathGuard(_hasAuthority, _path);
     out += _path;
     if (_hasQuery) out += "?" + _query;
     if (_hasFragment) out += "#" + _fragment;

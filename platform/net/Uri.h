@@ -39,6 +39,7 @@ public:
     friend bool operator==(const Uri& a, const Uri& b) { return a.ToString() == b.ToString(); }
 
 private:
+    friend class UriBuilder;
     Uri() = default;
     static bool Parse(std::string_view text, Uri& result);
 

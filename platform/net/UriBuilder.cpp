@@ -33,6 +33,7 @@ std::string EscapeFor(std::string_view text, std::string_view alsoEscaped) {
 
 UriBuilder::UriBuilder(const Uri& uri)
     : _scheme(uri.Scheme()),
+      _hasAuthority(uri._hasAuthority),
       _userInfo(uri.UserInfo()),
       _host(uri.Host()),
       _port(uri.IsDefaultPort() ? -1 : uri.Port()),
@@ -45,10 +46,15 @@ void UriBuilder::Query(std::string_view value) {
 }
 
 std::string UriBuilder::ToString() const {
-    std::string out = _scheme + "://";
-    if (!_userInfo.empty()) out += _userInfo + "@";
-    out += _host;
-    if (_port >= 0) out += ":" + std::to_string(_port);
+    std::string out = _scheme + ":";
+    if (_hasAuthority) {
+        out += "//";
+        if (!_userInfo.empty()) out += _userInfo + "@";
+        out += _host;
+        if (_port >= 0) out += ":" + std::to_string(_port);
+    } else if (_path.starts_with("//")) {
+        out += "/.";  // or the path would read back as an authority
+    }
     out += EscapeFor(_path, "?#");
     if (!_query.empty()) out += "?" + EscapeFor(std::string_view(_query).substr(1), "#");
     out += _fragment;

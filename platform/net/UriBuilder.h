@@ -33,6 +33,7 @@ public:
 
 private:
     std::string _scheme;
+    bool _hasAuthority = true;  // "mailto:a@b" has none, and writing "//" would make "a@b" one
     std::string _userInfo;
     std::string _host;
     int _port = -1;

@@ -133,6 +133,11 @@ INSTANTIATE_TEST_SUITE_P(Table, UriRejectTest, ::testing::Values(
     std::string("http://h/\0", 10),
     "http://h:99999/",
     "http://h:8o/",
+    "http://h:65536/",
+    "http://h:+80/",
+    "http://h:-1/",
+    "http://h:8%2ttps/",
+    "http://Quillora.TEST:8%2ttps/",
     "http://[::1/",
     "1http://h/",
     ":nothing",
@@ -172,5 +177,49 @@ INSTANTIATE_TEST_SUITE_P(Table, UriHostTest, ::testing::Values(
     std::pair<std::string, std::string>{"http://b\xC3\xBC" "cher.example/", "b\xC3\xBC" "cher.example"},
     std::pair<std::string, std::string>{"http://" + std::string(63, 'a') + ".test/", std::string(63, 'a') + ".test"},
     std::pair<std::string, std::string>{"file:///etc/hosts", ""}));
+
+// What an address reads as, part by part, so that two readings can be compared.
+std::string Parts(const Uri& uri) {
+    std::string out = uri.IsAbsoluteUri() ? uri.Scheme() + "|" + uri.Host() + "|" + std::to_string(uri.Port()) : "relative";
+    return out + "|" + uri.UserInfo() + "|" + uri.AbsolutePath() + "|" + uri.Query() + "|" + uri.Fragment();
+}
+
+struct RoundTripCase {
+    std::string base;  // "" to parse the text alone
+    std::string text;
+    std::string parts;
+};
+
+class UriRoundTripTest : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(UriRoundTripTest, WrittenFormReadsBackToTheSameParts) {
+    const auto& [base, text, parts] = GetParam();
+    const Uri uri = base.empty() ? Uri(text, UriKind::RelativeOrAbsolute) : Uri(Uri(base), text);
+    EXPECT_EQ(Parts(uri), parts);
+    Uri again("http://kept/");
+    ASSERT_TRUE(Uri::TryCreate(uri.ToString(), UriKind::RelativeOrAbsolute, again)) << uri.ToString();
+    EXPECT_EQ(Parts(again), parts) << uri.ToString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UriRoundTripTest, ::testing::Values(
+    // A host-like scheme is a scheme, and the rest its path.
+    RoundTripCase{"", "Quillora.TEST:8%2ttps", "quillora.test||-1||8%2ttps||"},
+    RoundTripCase{"", "mailto:a@b?x#y", "mailto||-1||a@b|?x|#y"},
+    RoundTripCase{"", "http://h:65535/", "http|h|65535||/||"},
+    RoundTripCase{"", "http://u:p@[::1]:0/a?#", "http|[::1]|0|u:p|/a|?|#"},
+    RoundTripCase{"", "//u@h:81/a", "relative|u|/a||"},
+    // A path that comes to begin with "//" where there is no authority stays a path.
+    RoundTripCase{"", "x:/..//y", "x||-1||//y||"},
+    RoundTripCase{"", "x:/.//y", "x||-1||//y||"},
+    RoundTripCase{"x:/a", "..//y?q", "x||-1||//y|?q|"},
+    RoundTripCase{"file:///a/b", "//", "file||-1||||"}));
+
+TEST(UriTest, AWebReferenceToNoHostIsRefused) {
+    const Uri base("https://quillora.test/a");
+    for (const std::string reference : {"//", "///x", "//u@/x", "//:443/x"}) {
+        EXPECT_THROW(Uri(base, reference), FormatException) << reference;
+        EXPECT_THROW(Uri(base, Uri(reference, UriKind::Relative)), FormatException) << reference;
+    }
+}
 
 }  // namespace

@@ -33,7 +33,13 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"http://h.test/p", "a=x y&b=c#d", "http://h.test/p?a=x%20y&b=c%23d"},
                       // A bare "%" and raw bytes are escaped; an escape already written stays as it is.
                       QueryCase{"http://h.test/p", "a=100%&b=%4&c=%41%e9", "http://h.test/p?a=100%25&b=%254&c=%41%e9"},
-                      QueryCase{"http://h.test/p", "a=caf\xC3\xA9\x7F", "http://h.test/p?a=caf%C3%A9%7F"}));
+                      QueryCase{"http://h.test/p", "a=caf\xC3\xA9\x7F", "http://h.test/p?a=caf%C3%A9%7F"},
+                      // Without an authority none is written, so the path does not turn into a host.
+                      QueryCase{"mailto:a@b.test?old", "x=1", "mailto:a@b.test?x=1"},
+                      QueryCase{"Quillora.TEST:8443", "x=1", "quillora.test:8443?x=1"},
+                      QueryCase{"Quillora.TEST:8%2ttps", "", "quillora.test:8%252ttps"},
+                      QueryCase{"x:/..//y", "q", "x:/.//y?q"},
+                      QueryCase{"file:///etc/hosts", "q", "file:///etc/hosts?q"}));
 
 TEST(UriBuilderTest, KeepsThePartsOfTheUri) {
     const UriBuilder builder{Uri("https://h.test:8443/a/b?x=1#f")};
