@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QBackingStore>
 #include <QExposeEvent>
 #include <QResizeEvent>
@@ -158,8 +159,8 @@ private:
 
 }  // namespace
 
-// A raster surface painted through its own backing store: every update request the window makes is answered
-// with a whole frame, whatever was requested while the last one painted.
+// A raster surface painted through its own backing store: an update request is answered with a whole frame,
+// except when only videos have new pictures: then just their rectangles are painted and flushed.
 class MainWindow final : public QWindow {
 public:
     MainWindow(WindowOptions options) : _options(std::move(options)), _store(this) {
@@ -252,6 +253,7 @@ public:
 
     std::uint64_t framesRequested = 0;
     std::uint64_t framesPainted = 0;
+    QRegion lastPainted;
 
 protected:
     bool event(QEvent* e) override {
@@ -259,7 +261,7 @@ protected:
             case QEvent::UpdateRequest:
                 _updateRequested = false;
                 PrepareFrame();
-                RenderNow();
+                RenderNow(false);
                 return true;
             case QEvent::Leave:
                 _pointer.Leave(PointerDeviceType::Mouse);
@@ -294,7 +296,7 @@ protected:
         _updateRequested = false;
         // A paint the system asks for still shows a finished layout.
         if (auto& layout = LayoutManager::Current(); layout.IsPassPending()) layout.RunPass();
-        RenderNow();
+        RenderNow(true);
     }
 
     void resizeEvent(QResizeEvent* e) override {
@@ -398,6 +400,22 @@ private:
     }
 
     void RequestFrame() {
+        _wholeFrame = true;
+        ScheduleUpdate();
+    }
+
+    // A new picture changes nothing but the video's own rectangle.
+    void RequestVideoFrame(const Platform::Media::Playback::MediaPlayer& player) {
+        const auto it = std::find_if(_media.begin(), _media.end(), [&](const Watched& w) { return w.player.lock().get() == &player; });
+        if (it == _media.end() || it->area.isEmpty()) {
+            RequestFrame();
+            return;
+        }
+        _videoRegion += it->area;
+        ScheduleUpdate();
+    }
+
+    void ScheduleUpdate() {
         if (_updateRequested) return;
         _updateRequested = true;
         ++framesRequested;
@@ -452,17 +470,30 @@ private:
         _text->Draw(p, "Quillora", 12, QRectF(x, (WindowBackend::HeaderHeight - 17) / 2, 200, 17), foreground);
     }
 
-    void RenderNow() {
+    // The whole window, or only the rectangles of the videos when nothing else asked for a frame. The tree is
+    // painted under a clip either way, so whatever lies over a video still shows over it.
+    void RenderNow(bool whole) {
         if (!isExposed() || width() <= 0 || height() <= 0) return;
         const QRect all(0, 0, width(), height());
-        if (_store.size() != all.size()) _store.resize(all.size());
-        _store.beginPaint(all);
+        if (_store.size() != all.size()) {
+            _store.resize(all.size());
+            whole = true;
+        }
+        whole = whole || _wholeFrame || _videoRegion.isEmpty();
+        const QRegion region = whole ? QRegion(all) : _videoRegion.intersected(all);
+        // Requests made while this frame paints are for the next one.
+        _wholeFrame = false;
+        _videoRegion = QRegion();
+        if (region.isEmpty()) return;
+        lastPainted = region;
+        _store.beginPaint(region);
         {
             QPainter painter(_store.paintDevice());
+            if (!whole) painter.setClipRegion(region);
             PaintFrame(painter, QSizeF(width(), height()), devicePixelRatio());
         }
         _store.endPaint();
-        _store.flush(all);
+        _store.flush(region);
     }
 
     void PaintFrame(QPainter& p, QSizeF size, double ratio) {
@@ -489,13 +520,14 @@ private:
             PaintTree(*root, p, _registry, state, QRectF(0, WindowBackend::HeaderHeight, size.width(), size.height()));
             p.restore();
         }
-        FollowMedia(state.mediaRects);
+        FollowMedia(state.mediaRects, ratio);
         if (state.wantsAnotherFrame) RequestFrame();
     }
 
     // Each shown player renders at its element's device size and asks for a frame when a picture is ready; the
     // remembered volume goes to each new player.
-    void FollowMedia(const std::vector<std::pair<const UIElement*, QRect>>& rects) {
+    void FollowMedia(const std::vector<std::pair<const UIElement*, QRect>>& rects, double ratio) {
+        if (ratio <= 0) ratio = 1;
         std::vector<Watched> still;
         for (const auto& [element, rect] : rects) {
             const auto& player = static_cast<const Controls::MediaPlayerElement*>(element)->MediaPlayer();
@@ -506,10 +538,11 @@ private:
                 watched = *it;
             } else {
                 watched.player = player;
-                watched.token = player->VideoFrameAvailable([this](Platform::Media::Playback::MediaPlayer&) { RequestFrame(); });
+                watched.token = player->VideoFrameAvailable([this](Platform::Media::Playback::MediaPlayer& p) { RequestVideoFrame(p); });
                 player->Volume(_state.volume);
                 player->IsMuted(_state.muted);
             }
+            watched.area = QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio).toAlignedRect();
             if (watched.size != rect.size()) {
                 watched.size = rect.size();
                 player->VideoOutputSize(rect.width(), rect.height());
@@ -791,6 +824,7 @@ private:
         std::weak_ptr<Platform::Media::Playback::MediaPlayer> player;
         Mvvm::EventToken token{};
         QSize size;
+        QRect area;  // in the window, where its picture was painted
     };
     std::vector<Watched> _media;
     std::atomic<bool> _pumpPosted{false};
@@ -804,6 +838,8 @@ private:
     QPointF _touchLast;
     bool _dragging = false;
     bool _updateRequested = false;
+    bool _wholeFrame = false;
+    QRegion _videoRegion;
     bool _rehover = false;
     bool _focusVisible = false;
     bool _backPressed = false;
@@ -837,5 +873,6 @@ QImage WindowBackend::Grab(double devicePixelRatio) { return _window->Grab(devic
 
 std::uint64_t WindowBackend::FramesRequested() const { return _window->framesRequested; }
 std::uint64_t WindowBackend::FramesPainted() const { return _window->framesPainted; }
+QRegion WindowBackend::LastPaintedRegion() const { return _window->lastPainted; }
 
 }  // namespace Platform::Windowing

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRegion>
 
 #include "platform/xaml/Foundation.h"
 
@@ -53,6 +54,9 @@ public:
     // Paint requests made since the start: an idle window makes none.
     std::uint64_t FramesRequested() const;
     std::uint64_t FramesPainted() const;
+    // What the last frame painted into the window, in window coordinates: the video rectangles alone when
+    // only new pictures asked for it.
+    QRegion LastPaintedRegion() const;
 
 private:
     std::unique_ptr<QGuiApplication> _app;

@@ -58,6 +58,14 @@ TEST_F(PlayerWindowTest, TheVideoRectangleIsOpaqueAndMovesAndTheHeaderGoesBack) 
     const auto frame = player->CurrentVideoFrame();
     EXPECT_EQ(frame->width, element->RenderSize().Width) << "rendered at the element's device size";
 
+    // Once nothing else moves, a new picture repaints the video's rectangle and nothing more.
+    const QRect area = WindowRect(*element).intersected(QRect(QPoint(0, 0), Backend().Window().size()));
+    const auto serial = player->CurrentVideoFrame()->serial;
+    EXPECT_TRUE(PumpWindow([&] { return player->CurrentVideoFrame()->serial > serial + 2 && Backend().LastPaintedRegion() == QRegion(area); },
+                           std::chrono::seconds(20)))
+        << "the last frame painted " << Backend().LastPaintedRegion().boundingRect().width() << " x "
+        << Backend().LastPaintedRegion().boundingRect().height() << ", the video is " << area.width() << " x " << area.height();
+
     // The header's back button leaves the player page.
     EXPECT_EQ(Platform::UI::Core::SystemNavigationManager::GetForCurrentView().AppViewBackButtonVisibility(),
               Platform::UI::Core::AppViewBackButtonVisibility::Visible);
