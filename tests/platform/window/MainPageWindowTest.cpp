@@ -374,12 +374,16 @@ TEST_F(WindowTest, AnActiveRingTurnsOnFramesOfItsOwn) {
     const auto page = MainPageWithCovers();
     ASSERT_NE(page, nullptr);
     const auto ring = Named<ProgressRing>(*page, "LoadingRing");
+    // The region and category lists end their load by clearing the loading state the ring is bound to.
+    ASSERT_TRUE(PumpWindow([&] { return page->MainVM()->GameCategoryItemList() != nullptr; }));
     // Set here rather than by a slow batch, whose timing the test would depend on.
     ring->IsActive(true);
     const auto painted = Backend().FramesPainted();
     ASSERT_TRUE(PumpWindow([&] { return Backend().FramesPainted() >= painted + 3; })) << "frames while only the ring moves";
+    ASSERT_TRUE(ring->IsActive()) << "nothing the app does in the meantime stops the ring";
     const QImage one = Shot("ring-1");
     PumpWindow([] { return false; }, std::chrono::milliseconds(120));
+    ASSERT_TRUE(ring->IsActive()) << "nothing the app does in the meantime stops the ring";
     const QImage two = Shot("ring-2");
     const QRect area = WindowRect(*ring);
     int changed = 0;
