@@ -1,3 +1,5 @@
+#include <QScreen>
+
 #include "app/Pages/PlayerPage.h"
 #include "platform/services/ApplicationView.h"
 #include "platform/services/SystemNavigationManager.h"
@@ -65,6 +67,18 @@ TEST_F(PlayerWindowTest, TheVideoRectangleIsOpaqueAndMovesAndTheHeaderGoesBack) 
                            std::chrono::seconds(20)))
         << "the last frame painted " << Backend().LastPaintedRegion().boundingRect().width() << " x "
         << Backend().LastPaintedRegion().boundingRect().height() << ", the video is " << area.width() << " x " << area.height();
+    // What shows is still the whole window: the header kept from the last whole frame, the picture under it.
+    const QImage onScreen = Backend().Window().screen()->grabWindow(Backend().Window().winId()).toImage();
+    const QImage grabbed = Shot("video-region");
+    ASSERT_EQ(onScreen.size(), grabbed.size());
+    for (int x = 0; x < onScreen.width(); x += 16) {
+        ASSERT_EQ(onScreen.pixel(x, area.top() / 2), grabbed.pixel(x, area.top() / 2)) << "header at x " << x;
+    }
+    int shown = 0;
+    for (int y = area.top(); y < area.bottom(); y += 8) {
+        for (int x = area.left(); x < area.right(); x += 8) shown += qGray(onScreen.pixel(x, y)) > 30;
+    }
+    EXPECT_GT(shown, 100) << "the picture painted into the window's own rectangle";
 
     // The header's back button leaves the player page.
     EXPECT_EQ(Platform::UI::Core::SystemNavigationManager::GetForCurrentView().AppViewBackButtonVisibility(),
