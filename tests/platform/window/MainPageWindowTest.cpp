@@ -375,7 +375,7 @@ TEST_F(WindowTest, AnActiveRingTurnsOnFramesOfItsOwn) {
     ASSERT_NE(page, nullptr);
     const auto ring = Named<ProgressRing>(*page, "LoadingRing");
     // The region and category lists end their load by clearing the loading state the ring is bound to.
-    ASSERT_TRUE(PumpWindow([&] { return page->MainVM()->GameCategoryItemList() != nullptr; }));
+    ASSERT_TRUE(PumpWindow([&] { return !page->MainVM()->GameCategoryItemList()->Empty(); }));
     // Set here rather than by a slow batch, whose timing the test would depend on.
     ring->IsActive(true);
     const auto painted = Backend().FramesPainted();
