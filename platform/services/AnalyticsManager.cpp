@@ -8,6 +8,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "platform/net/HttpClient.h"
 #include "platform/storage/ApplicationData.h"
@@ -78,6 +79,7 @@ void ReportFireAndForgetError(std::exception_ptr error) {
 struct AnalyticsManager::Sender {
     struct Item {
         std::string propertyId;
+        std::string clientId;
         Hit hit;
     };
     std::mutex mutex;
@@ -95,6 +97,8 @@ AnalyticsManager& AnalyticsManager::Current() {
 
 std::shared_ptr<Tracker> AnalyticsManager::CreateTracker(const std::string& propertyId) {
     auto tracker = std::make_shared<Tracker>(*this, propertyId);
+    // Before any hit, so that a hit made off the UI thread has an identifier without reading the settings.
+    ClientId();
     std::lock_guard lock(_mutex);
     _trackers.push_back(tracker);
     return tracker;
@@ -159,6 +163,17 @@ std::string AnalyticsManager::Describe(std::exception_ptr error) {
 }
 
 std::string AnalyticsManager::ClientId() {
+    if (!Async::Dispatcher::UI().HasThreadAccess()) {
+        std::lock_guard lock(_mutex);
+        if (!_clientId.empty()) return _clientId;
+    }
+    std::string id = ReadClientId();
+    std::lock_guard lock(_mutex);
+    _clientId = id;
+    return id;
+}
+
+std::string AnalyticsManager::ReadClientId() {
     try {
         // Held for the whole call: the data root may move meanwhile, and with it the current settings.
         const auto settings = Storage::ApplicationData::Current()->LocalSettings();
@@ -178,9 +193,9 @@ std::string AnalyticsManager::ClientId() {
     }
 }
 
-std::string AnalyticsManager::Body(const std::string& propertyId, const Hit& hit) {
+std::string AnalyticsManager::Body(const std::string& propertyId, const std::string& clientId, const Hit& hit) {
     std::vector<std::pair<std::string, std::string>> fields{
-        {"v", "1"}, {"tid", propertyId}, {"cid", ClientId()}, {"ds", "app"}, {"aip", "1"}};
+        {"v", "1"}, {"tid", propertyId}, {"cid", clientId}, {"ds", "app"}, {"aip", "1"}};
     if (const std::string name = AppName(); !name.empty()) fields.emplace_back("an", name);
     for (const auto& [key, value] : hit) fields.emplace_back(key, value);
     return Net::FormUrlEncodedContent(fields).Bytes();
@@ -194,9 +209,10 @@ void AnalyticsManager::Enqueue(const std::string& propertyId, Hit hit) {
         if (!tracker || tracker->PropertyId().empty()) return;
         id = tracker->PropertyId();
     }
+    std::string clientId = ClientId();
     auto sender = _sender;
     std::lock_guard lock(sender->mutex);
-    sender->items.push_back({std::move(id), std::move(hit)});
+    sender->items.push_back({std::move(id), std::move(clientId), std::move(hit)});
     sender->queued.notify_one();
     if (sender->running) return;
     sender->running = true;
@@ -207,7 +223,7 @@ void AnalyticsManager::Enqueue(const std::string& propertyId, Hit hit) {
             Sender::Item item = std::move(sender->items.front());
             sender->items.pop_front();
             queueLock.unlock();
-            Post(CollectEndpoint(), Body(item.propertyId, item.hit),
+            Post(CollectEndpoint(), Body(item.propertyId, item.clientId, item.hit),
                  std::chrono::duration_cast<std::chrono::milliseconds>(TransferTimeout));
             queueLock.lock();
         }
@@ -221,7 +237,7 @@ void AnalyticsManager::SendNow(const std::string& propertyId, Hit hit, std::chro
         if (!tracker || tracker->PropertyId().empty()) return;
         id = tracker->PropertyId();
     }
-    Post(CollectEndpoint(), Body(id, hit), timeout);
+    Post(CollectEndpoint(), Body(id, ClientId(), hit), timeout);
 }
 
 }  // namespace Platform::Analytics

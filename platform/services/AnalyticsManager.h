@@ -50,8 +50,11 @@ private:
     AnalyticsManager();
 
     struct Sender;
+    // Read, or made and stored, in the settings current on the UI thread; the sending thread never touches
+    // the settings, which may have moved (with the data root) by the time a hit goes out.
     std::string ClientId();
-    std::string Body(const std::string& propertyId, const Hit& hit);
+    std::string ReadClientId();
+    std::string Body(const std::string& propertyId, const std::string& clientId, const Hit& hit);
     std::shared_ptr<Tracker> ExceptionTracker() const;
 
     mutable std::mutex _mutex;
@@ -59,6 +62,7 @@ private:
     bool _reportUncaughtExceptions = false;
     std::string _collectEndpoint = DefaultCollectEndpoint;
     std::string _appName;
+    std::string _clientId;
     std::string _fallbackClientId;
     std::shared_ptr<Sender> _sender;
 };

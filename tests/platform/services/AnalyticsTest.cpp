@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
 #include "platform/core/Exceptions.h"
 #include "platform/net/NetworkSettings.h"
@@ -30,6 +31,8 @@ constexpr const char* CollectPath = "/collect";
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The test's thread is the UI thread, as the program's main thread is.
+        Async::Dispatcher::UI().BindToCurrentThread();
         TestSupport::ReachDouble(server);
         root = std::filesystem::temp_directory_path() /
                ("quillora-analytics-" + std::to_string(getpid()) + "-" +
@@ -40,6 +43,7 @@ protected:
         server.ClearRequests();
     }
     void TearDown() override {
+        server.ResetControls();
         AnalyticsManager::Current().ReportUncaughtExceptions(false);
         Storage::ApplicationData::SetDataRoot({});
         std::filesystem::remove_all(root);
@@ -116,6 +120,23 @@ TEST_F(AnalyticsTest, AClientIdentifierAlreadyInTheSettingsIsUsed) {
     const auto hits = Hits(1);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].at("cid"), "5d2b0c1e-0000-4000-8000-000000000001");
+}
+
+TEST_F(AnalyticsTest, AQueuedHitKeepsTheIdentifierOfTheSettingsCurrentWhenItWasMade) {
+    // Replies come late, so the second hit is still queued when the data root moves (as tests move it
+    // between launches); its sending must not read, or write into, the settings that are current then.
+    server.SetFault(CollectPath, ServiceDouble::Fault{.delay = std::chrono::milliseconds(500)});
+    MainTracker()->Send(HitBuilder::CreateScreenView("First").Build());
+    MainTracker()->Send(HitBuilder::CreateScreenView("Second").Build());
+    const auto stored = Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup(AnalyticsManager::ClientIdKey);
+    Storage::ApplicationData::SetDataRoot(root / "moved");
+
+    const auto hits = Hits(2);
+    ASSERT_EQ(hits.size(), 2u);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(hits[0].at("cid"), std::get<std::string>(*stored));
+    EXPECT_EQ(hits[1].at("cid"), std::get<std::string>(*stored));
+    EXPECT_FALSE(Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup(AnalyticsManager::ClientIdKey).has_value());
 }
 
 TEST_F(AnalyticsTest, AnEmptyPropertyIdentifierSendsNothing) {
