@@ -3,22 +3,35 @@
 // One service double for the whole test program: generating its data and keys once keeps the suite quick.
 
 #include <cstdlib>
+#include <utility>
 
 #include "servicedouble/Server.h"
 
 namespace TestSupport {
 
+namespace Detail {
+inline ServiceDouble::Server*& SharedDouble() {
+    static ServiceDouble::Server* server = nullptr;
+    return server;
+}
+}  // namespace Detail
+
+// Ends the shared double if it runs: its serving threads end and its certificate folder goes. Runs at exit;
+// a program that leaves without its exit handlers calls it first.
+inline void EndDouble() { delete std::exchange(Detail::SharedDouble(), nullptr); }
+
 inline ServiceDouble::Server& Double() {
-    static ServiceDouble::Server* server = [] {
-        // Not a static object: a client of another static's clean-up may still reach it while statics go.
-        auto* s = new ServiceDouble::Server();
-        s->Start();
-        // At exit, before the TLS library's own clean-up (set up earlier, so run later): the serving threads
-        // end, and the double's certificate folder goes with it.
-        std::atexit([] { delete &Double(); });
-        return s;
+    static const bool started = [] {
+        // Not a static object: statics of the libraries it uses go at exit, and it must go before them.
+        auto* server = new ServiceDouble::Server();
+        server->Start();
+        Detail::SharedDouble() = server;
+        // Registered after the TLS library's own clean-up, so run before it.
+        std::atexit(EndDouble);
+        return true;
     }();
-    return *server;
+    (void)started;
+    return *Detail::SharedDouble();
 }
 
 }  // namespace TestSupport

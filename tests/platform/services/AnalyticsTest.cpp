@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <stdexcept>
@@ -28,6 +30,27 @@ namespace {
 
 constexpr const char* CollectPath = "/collect";
 
+// The collect requests that have arrived, once there are `count` of them.
+std::vector<std::map<std::string, std::string>> CollectHits(ServiceDouble::Server& server, std::size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::map<std::string, std::string>> hits;
+    while (std::chrono::steady_clock::now() < deadline) {
+        hits.clear();
+        for (const auto& request : server.Requests()) {
+            if (request.path == CollectPath && request.method == "POST") hits.push_back(TestSupport::FormFields(request.body));
+        }
+        if (hits.size() >= count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return hits;
+}
+
+std::shared_ptr<Tracker> MainTracker() {
+    // The first tracker of the process also carries exception hits.
+    static const auto tracker = AnalyticsManager::Current().CreateTracker("UA-12345-6");
+    return tracker;
+}
+
 class AnalyticsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,26 +72,7 @@ protected:
         std::filesystem::remove_all(root);
     }
 
-    // The collect requests that have arrived, once there are `count` of them.
-    std::vector<std::map<std::string, std::string>> Hits(std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        std::vector<std::map<std::string, std::string>> hits;
-        while (std::chrono::steady_clock::now() < deadline) {
-            hits.clear();
-            for (const auto& request : server.Requests()) {
-                if (request.path == CollectPath && request.method == "POST") hits.push_back(TestSupport::FormFields(request.body));
-            }
-            if (hits.size() >= count) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return hits;
-    }
-
-    std::shared_ptr<Tracker> MainTracker() {
-        // The first tracker of the process also carries exception hits.
-        static const auto tracker = AnalyticsManager::Current().CreateTracker("UA-12345-6");
-        return tracker;
-    }
+    std::vector<std::map<std::string, std::string>> Hits(std::size_t count) { return CollectHits(server, count); }
 
     ServiceDouble::Server& server = TestSupport::Double();
     std::filesystem::path root;
@@ -188,16 +192,63 @@ TEST_F(AnalyticsTest, NoHitCarriesMoreThanTheProtocolFieldsItNeeds) {
     }
 }
 
-TEST_F(AnalyticsTest, TheErrorThatEndsTheProcessIsReportedAsFatalBeforeItEnds) {
-    // The child is a fresh run of this program with a double of its own; it sends to this one instead.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs this body too: it must not replace the parent's values with its own.
-    setenv("QUILLORA_TEST_PARENT_CA", server.CaFilePath().c_str(), 0);
-    setenv("QUILLORA_TEST_PARENT_CONNECT", server.HttpsConnectTo().c_str(), 0);
+// The death test's child is a fresh run of this program from the test's start, and it dies leaving nothing
+// it made behind only if it makes nothing: it sends to the parent's double and keeps its settings in the
+// parent's folder, both named in its environment.
+class AnalyticsDeathTest : public ::testing::Test {
+protected:
+    static constexpr const char* ParentCa = "QUILLORA_TEST_PARENT_CA";
+    static constexpr const char* ParentConnect = "QUILLORA_TEST_PARENT_CONNECT";
+    static constexpr const char* ParentRoot = "QUILLORA_TEST_PARENT_ROOT";
+
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        Async::Dispatcher::UI().BindToCurrentThread();
+        if (!std::getenv(ParentRoot)) {
+            server = &TestSupport::Double();
+            server->ClearRequests();
+            std::string pattern = (std::filesystem::temp_directory_path() / "quillora-analytics-XXXXXX").string();
+            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+            root = pattern;
+            ::setenv(ParentCa, server->CaFilePath().c_str(), 1);
+            ::setenv(ParentConnect, server->HttpsConnectTo().c_str(), 1);
+            ::setenv(ParentRoot, root.c_str(), 1);
+            pattern = (std::filesystem::temp_directory_path() / "quillora-analytics-child-XXXXXX").string();
+            ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+            childTemporary = pattern;
+            if (const char* previous = std::getenv("TMPDIR")) previousTemporary = previous;
+            ::setenv("TMPDIR", childTemporary.c_str(), 1);
+        }
+        Net::NetworkSettings::CaFile(std::string(std::getenv(ParentCa)));
+        Net::NetworkSettings::ConnectTo({std::getenv(ParentConnect)});
+        Storage::ApplicationData::SetDataRoot(std::getenv(ParentRoot));
+        AnalyticsManager::Current().CollectEndpoint(ServiceDouble::Server::BaseAddress() + "collect");
+    }
+    // The parent's only: the child does not come back from the statement.
+    void TearDown() override {
+        AnalyticsManager::Current().ReportUncaughtExceptions(false);
+        Storage::ApplicationData::SetDataRoot({});
+        for (const char* name : {ParentCa, ParentConnect, ParentRoot}) ::unsetenv(name);
+        if (previousTemporary) {
+            ::setenv("TMPDIR", previousTemporary->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        std::error_code ignored;
+        for (const auto& folder : {root, childTemporary}) {
+            if (!folder.empty()) std::filesystem::remove_all(folder, ignored);
+        }
+    }
+
+    ServiceDouble::Server* server = nullptr;
+    std::filesystem::path root;
+    std::filesystem::path childTemporary;
+    std::optional<std::string> previousTemporary;
+};
+
+TEST_F(AnalyticsDeathTest, TheErrorThatEndsTheProcessIsReportedAsFatalBeforeItEnds) {
     EXPECT_DEATH(
         {
-            Net::NetworkSettings::CaFile(std::string(std::getenv("QUILLORA_TEST_PARENT_CA")));
-            Net::NetworkSettings::ConnectTo({std::getenv("QUILLORA_TEST_PARENT_CONNECT")});
             MainTracker();
             AnalyticsManager::Current().ReportUncaughtExceptions(true);
             try {
@@ -207,13 +258,14 @@ TEST_F(AnalyticsTest, TheErrorThatEndsTheProcessIsReportedAsFatalBeforeItEnds) {
             }
         },
         "");
-    unsetenv("QUILLORA_TEST_PARENT_CA");
-    unsetenv("QUILLORA_TEST_PARENT_CONNECT");
-    const auto hits = Hits(1);
+    ASSERT_NE(server, nullptr);
+    const auto hits = CollectHits(*server, 1);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].at("t"), "exception");
     EXPECT_EQ(hits[0].at("exd"), "std::out_of_range");
     EXPECT_EQ(hits[0].at("exf"), "1");
+    // The child's temporary directory is a folder of the parent's: whatever it made there, it left behind.
+    EXPECT_TRUE(std::filesystem::is_empty(childTemporary));
 }
 
 }  // namespace
