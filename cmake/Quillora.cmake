@@ -38,8 +38,6 @@ function(quillora_library name)
   endif()
 endfunction()
 
-# quillora_test(<target> DIR <folder under tests/> DEPS <targets>...)
-# One test program per layer folder, from every .cpp in that folder.
 # quillora_check_link_graph()
 # Fails the configure step when the project's own libraries link in a cycle, naming it.
 function(quillora_check_link_graph)
@@ -89,18 +87,25 @@ function(_quillora_visit_links target path)
   set_property(GLOBAL PROPERTY _QUILLORA_LINKS_CHECKED_${target} TRUE)
 endfunction()
 
+# quillora_require_targets(<program> <targets>...)
+# A program whose dependency is missing is a configure error, never a program silently left out.
+function(quillora_require_targets name)
+  foreach(dep ${ARGN})
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${name} needs ${dep}, which is not a target of this build")
+    endif()
+  endforeach()
+endfunction()
+
+# quillora_test(<target> DIR <folder under tests/> DEPS <targets>...)
+# One test program per layer folder, from every .cpp in that folder.
 function(quillora_test name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cpp)
   if(NOT sources)
-    return()
+    message(FATAL_ERROR "${name}: no test sources in ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}")
   endif()
-  foreach(dep ${ARG_DEPS})
-    if(NOT TARGET ${dep})
-      message(STATUS "${name}: skipped until ${dep} exists")
-      return()
-    endif()
-  endforeach()
+  quillora_require_targets(${name} ${ARG_DEPS})
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE quillora_options ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   # Fixture files are found from here: __FILE__ may be relative to wherever the compiler ran (ccache's base_dir).
