@@ -11,7 +11,10 @@ BindableRegistry::TypeInfo& BindableRegistry::Entry(std::type_index type) {
 const BindableRegistry::TypeInfo* BindableRegistry::Find(const IInspectable& object) {
     if (object.IsNull()) return nullptr;
     std::type_index type = object.Type();
-    if (const auto element = object.try_as<DependencyObject>()) type = typeid(*element);
+    if (const auto element = object.try_as<DependencyObject>()) {
+        const DependencyObject& dynamic = *element;  // typeid of the object, not of a call's result
+        type = typeid(dynamic);
+    }
     auto& entry = Entry(type);
     if (entry.getters.empty() && !entry.subscribe) return nullptr;
     return &entry;

@@ -161,11 +161,12 @@ const XamlTypeInfo& XamlLoader::TypeOf(const pugi::xml_node& node, std::string_v
 
 std::type_index XamlLoader::ObjectType(const IInspectable& object) const {
     if (const auto element = object.try_as<DependencyObject>()) {
+        const DependencyObject& dynamic = *element;  // typeid of the object, not of a call's result
         if (const auto* info = XamlTypeRegistry::FindFor(object)) {
-            if (XamlTypeRegistry::Find(std::type_index(typeid(*element)))) return typeid(*element);
+            if (XamlTypeRegistry::Find(std::type_index(typeid(dynamic)))) return typeid(dynamic);
             return info->type;
         }
-        return typeid(*element);
+        return typeid(dynamic);
     }
     const auto* info = XamlTypeRegistry::FindFor(object);
     return info ? info->type : object.Type();
@@ -462,7 +463,8 @@ IInspectable GetMember(const IInspectable& object, const std::string& name, bool
                 if (auto named = framework->FindName(name); !named.IsNull()) return named;
             }
         }
-        if (const auto* dp = XamlTypeRegistry::FindProperty(typeid(*element), name)) return element->GetValue(*dp);
+        const DependencyObject& dynamic = *element;  // typeid of the object, not of a call's result
+        if (const auto* dp = XamlTypeRegistry::FindProperty(typeid(dynamic), name)) return element->GetValue(*dp);
         if (const auto* info = XamlTypeRegistry::FindFor(object)) {
             if (const auto* dp = XamlTypeRegistry::FindProperty(info->type, name)) return element->GetValue(*dp);
         }

@@ -136,7 +136,8 @@ const XamlTypeInfo* XamlTypeRegistry::Find(std::type_index type) {
 
 const XamlTypeInfo* XamlTypeRegistry::FindFor(const IInspectable& object) {
     if (const auto element = object.try_as<DependencyObject>()) {
-        if (const auto* info = Find(std::type_index(typeid(*element)))) return info;
+        const DependencyObject& dynamic = *element;  // typeid of the object, not of a call's result
+        if (const auto* info = Find(std::type_index(typeid(dynamic)))) return info;
         // A class the registry does not know (a page of the application): its nearest known base.
         if (std::dynamic_pointer_cast<Controls::Page>(element)) return Find(typeid(Controls::Page));
         if (std::dynamic_pointer_cast<Controls::UserControl>(element)) return Find(typeid(Controls::UserControl));

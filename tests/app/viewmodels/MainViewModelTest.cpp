@@ -155,7 +155,8 @@ TEST_F(MainViewModelTest, BodiesStartEmptyThenNameTheListedOwnersUntilANewSelect
     ASSERT_EQ(gaming.size(), 1u);
     EXPECT_EQ(gaming[0].body, "ignoreUids=&tabType=00");
     ExpectOnlyListing(m, Listing::Gaming, "00");
-    EXPECT_EQ(NextLoadMoreBody(GamingPath()), Body(Owners(m), "00"));
+    const auto expected = Body(Owners(m), "00");  // the owners listed before the load-more
+    EXPECT_EQ(NextLoadMoreBody(GamingPath()), expected);
 }
 
 TEST_F(MainViewModelTest, AdvertisementSlotsFollowTheRunningCountAcrossBatches) {
@@ -538,7 +539,8 @@ TEST_P(PickTest, APickLoadsTheCatalogueTheListTypeChoosesAndLoadMoreContinuesIt)
     EXPECT_EQ(m.SelectedIndex(), 1);
     EXPECT_EQ(m.SearchKeyword(), "PICKED");
 
-    EXPECT_EQ(NextLoadMoreBody(pick.expectedPath), Body(Owners(m), tab));
+    const auto expected = Body(Owners(m), tab);  // the owners listed before the load-more
+    EXPECT_EQ(NextLoadMoreBody(pick.expectedPath), expected);
     ExpectOnlyListing(m, listing, tab);
 }
 
@@ -605,7 +607,8 @@ TEST_F(MainViewModelTest, DoubleTapOnLoadMoreSendsOneRequest) {
     EXPECT_GT(m.VeylItemList()->Count(), before);
     ExpectOnlyListing(m, Listing::Showbiz, "ALL");
     Double().ResetControls();
-    EXPECT_EQ(NextLoadMoreBody(ShowbizPath()), Body(Owners(m), "ALL"));
+    const auto expected = Body(Owners(m), "ALL");  // the owners listed before the load-more
+    EXPECT_EQ(NextLoadMoreBody(ShowbizPath()), expected);
 }
 
 TEST_F(MainViewModelTest, LoadMoreWaitsForTheFirstBatchOfItsListing) {
@@ -619,7 +622,8 @@ TEST_F(MainViewModelTest, LoadMoreWaitsForTheFirstBatchOfItsListing) {
     EXPECT_EQ(RequestsTo(GamingPath()).size(), 1u);
     ExpectOnlyListing(m, Listing::Gaming, "00");
     Double().ResetControls();
-    EXPECT_EQ(NextLoadMoreBody(GamingPath()), Body(Owners(m), "00"));
+    const auto expected = Body(Owners(m), "00");  // the owners listed before the load-more
+    EXPECT_EQ(NextLoadMoreBody(GamingPath()), expected);
 }
 
 }  // namespace

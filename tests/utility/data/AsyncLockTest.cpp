@@ -165,7 +165,8 @@ TEST_P(AsyncLockStressTest, OneHolderAtATimeGrantedInArrivalOrder) {
     const auto [threadCount, coroutinesPerThread, rounds] = GetParam();
     std::vector<std::thread> threads;
     for (int t = 0; t < threadCount; ++t) {
-        threads.emplace_back([&, t] {
+        // Copied in by name: clang 14 cannot capture a structured binding.
+        threads.emplace_back([&, t, coroutinesPerThread = coroutinesPerThread, rounds = rounds] {
             if (coroutinesPerThread == 0 || t % 2 == 0) {
                 for (int i = 0; i < rounds; ++i) {
                     long ticket = 0;
