@@ -7,7 +7,13 @@ if(QUILLORA_WERROR)
   target_compile_options(quillora_options INTERFACE -Werror)
 endif()
 if(QUILLORA_SANITIZE)
-  target_compile_options(quillora_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour fails the test that meets it instead of scrolling past in its output.
+  target_compile_options(quillora_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                         -fno-omit-frame-pointer)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # gcc's flow analysis sees uninitialised members in instrumented library code (std::regex) that is sound.
+    target_compile_options(quillora_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
   target_link_options(quillora_options INTERFACE -fsanitize=address,undefined)
 endif()
 if(QUILLORA_FUZZ)
