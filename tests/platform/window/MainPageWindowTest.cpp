@@ -382,15 +382,18 @@ TEST_F(WindowTest, AnActiveRingTurnsOnFramesOfItsOwn) {
     ASSERT_TRUE(PumpWindow([&] { return Backend().FramesPainted() >= painted + 3; })) << "frames while only the ring moves";
     ASSERT_TRUE(ring->IsActive()) << "nothing the app does in the meantime stops the ring";
     const QImage one = Shot("ring-1");
-    PumpWindow([] { return false; }, std::chrono::milliseconds(120));
-    ASSERT_TRUE(ring->IsActive()) << "nothing the app does in the meantime stops the ring";
-    const QImage two = Shot("ring-2");
     const QRect area = WindowRect(*ring);
-    int changed = 0;
-    for (int y = area.top(); y < area.bottom(); ++y) {
-        for (int x = area.left(); x < area.right(); ++x) changed += one.pixel(x, y) != two.pixel(x, y);
-    }
-    EXPECT_GT(changed, 20) << "the ring turned";
+    const auto changedSince = [&](const QImage& other) {
+        int changed = 0;
+        for (int y = area.top(); y < area.bottom(); ++y) {
+            for (int x = area.left(); x < area.right(); ++x) changed += one.pixel(x, y) != other.pixel(x, y);
+        }
+        return changed;
+    };
+    // Until its frames show it turned, however slowly a loaded machine paints them.
+    EXPECT_TRUE(PumpWindow([&] { return changedSince(Backend().Grab(1)) > 20; })) << "the ring turned";
+    ASSERT_TRUE(ring->IsActive()) << "nothing the app does in the meantime stops the ring";
+    Shot("ring-2");
     ring->IsActive(false);
 }
 
