@@ -2,6 +2,8 @@
 
 // One service double for the whole test program: generating its data and keys once keeps the suite quick.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -16,9 +18,18 @@ inline ServiceDouble::Server*& SharedDouble() {
 }
 }  // namespace Detail
 
-// Ends the shared double if it runs: its serving threads end and its certificate folder goes. Runs at exit;
-// a program that leaves without its exit handlers calls it first.
+// Ends the shared double if it runs: its serving threads end and its certificate folder goes. Runs after the
+// last test, before any static object goes (a serving thread may use the server library's own), and again at
+// exit; a program that leaves without its exit handlers calls it first.
 inline void EndDouble() { delete std::exchange(Detail::SharedDouble(), nullptr); }
+
+namespace Detail {
+class EndDoubleAfterTheLastTest : public ::testing::Environment {
+public:
+    void TearDown() override { EndDouble(); }
+};
+inline const auto* const endDoubleAfterTheLastTest = ::testing::AddGlobalTestEnvironment(new EndDoubleAfterTheLastTest);
+}  // namespace Detail
 
 inline ServiceDouble::Server& Double() {
     static const bool started = [] {
