@@ -29,7 +29,8 @@ private:
 
     void InitializeComponent();
     void OnSuspending(const Platform::Xaml::IInspectable& sender, const Platform::Xaml::SuspendingEventArgs& e);
-    static void OnNavigationFailed(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Controls::NavigationFailedEventArgs& e);
+    static void OnNavigationFailed(const Platform::Xaml::IInspectable& sender,
+                                   Platform::Xaml::Controls::NavigationFailedEventArgs& e);
 
     bool _contentLoaded = false;
 };

@@ -1,7 +1,7 @@
 #include "app/MainPage.h"
 
-#include <unicode/uchar.h>
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <chrono>
@@ -118,12 +118,14 @@ void MainPage::InitializeComponent() {
     GridViewCountry = FindName("GridViewCountry").try_as<GridView>();
     TogglePaneButton = FindName("TogglePaneButton").try_as<Primitives::ToggleButton>();
     if (TogglePaneButton && MySplitView) {
-        TogglePaneButton->Click([this](const IInspectable&, RoutedEventArgs&) { MySplitView->IsPaneOpen(!MySplitView->IsPaneOpen()); });
+        TogglePaneButton->Click(
+            [this](const IInspectable&, RoutedEventArgs&) { MySplitView->IsPaneOpen(!MySplitView->IsPaneOpen()); });
     }
 }
 
 // The handlers capture the page: every element they are on belongs to the page's own tree.
-void MainPage::Connect(std::string_view eventName, std::string_view handlerName, const std::shared_ptr<DependencyObject>& target) {
+void MainPage::Connect(std::string_view eventName, std::string_view handlerName,
+                       const std::shared_ptr<DependencyObject>& target) {
     if (eventName == "ItemClick") {
         const auto grid = std::dynamic_pointer_cast<ListViewBase>(target);
         if (!grid) return;
@@ -134,15 +136,19 @@ void MainPage::Connect(std::string_view eventName, std::string_view handlerName,
         }
     } else if (eventName == "TextChanged" && handlerName == "AutoSuggestBox_TextChanged") {
         if (const auto box = std::dynamic_pointer_cast<AutoSuggestBox>(target)) {
-            box->TextChanged([this](const IInspectable& sender, const AutoSuggestBoxTextChangedEventArgs& e) { AutoSuggestBox_TextChanged(sender, e); });
+            box->TextChanged([this](const IInspectable& sender, const AutoSuggestBoxTextChangedEventArgs& e) {
+                AutoSuggestBox_TextChanged(sender, e);
+            });
         }
     } else if (eventName == "PointerEntered" && handlerName == "OnPointerEntered") {
         if (const auto element = std::dynamic_pointer_cast<UIElement>(target)) {
-            element->PointerEntered([this](const IInspectable& sender, Input::PointerRoutedEventArgs& e) { OnPointerEntered(sender, e); });
+            element->PointerEntered(
+                [this](const IInspectable& sender, Input::PointerRoutedEventArgs& e) { OnPointerEntered(sender, e); });
         }
     } else if (eventName == "PointerExited" && handlerName == "OnPointerExited") {
         if (const auto element = std::dynamic_pointer_cast<UIElement>(target)) {
-            element->PointerExited([this](const IInspectable& sender, Input::PointerRoutedEventArgs& e) { OnPointerExited(sender, e); });
+            element->PointerExited(
+                [this](const IInspectable& sender, Input::PointerRoutedEventArgs& e) { OnPointerExited(sender, e); });
         }
     }
 }
@@ -271,7 +277,8 @@ Platform::Async::FireAndForget MainPage::OnPointerEntered(const IInspectable& se
     const auto lifted = grid->Children().GetAt(0);
     const auto hoverArea = grid->FindName("HoverArea").try_as<Grid>();
     if (!hoverArea) co_return;
-    auto fade = Platform::Composition::FadeAsync(Hosting::ElementCompositionPreview::GetElementVisual(hoverArea), 1.0f, std::chrono::milliseconds(250));
+    auto fade = Platform::Composition::FadeAsync(Hosting::ElementCompositionPreview::GetElementVisual(hoverArea), 1.0f,
+                                                 std::chrono::milliseconds(250));
     auto offset = Platform::Composition::OffsetAsync(Hosting::ElementCompositionPreview::GetElementVisual(lifted), 0.0f, -3.0f,
                                                      std::chrono::milliseconds(350));
     co_await fade;
@@ -284,7 +291,8 @@ Platform::Async::FireAndForget MainPage::OnPointerExited(const IInspectable& sen
     const auto lifted = grid->Children().GetAt(0);
     const auto hoverArea = grid->FindName("HoverArea").try_as<Grid>();
     if (!hoverArea) co_return;
-    auto fade = Platform::Composition::FadeAsync(Hosting::ElementCompositionPreview::GetElementVisual(hoverArea), 0.0f, std::chrono::milliseconds(250));
+    auto fade = Platform::Composition::FadeAsync(Hosting::ElementCompositionPreview::GetElementVisual(hoverArea), 0.0f,
+                                                 std::chrono::milliseconds(250));
     auto offset = Platform::Composition::OffsetAsync(Hosting::ElementCompositionPreview::GetElementVisual(lifted), 0.0f, 0.0f,
                                                      std::chrono::milliseconds(350));
     co_await fade;

@@ -53,13 +53,16 @@ private:
     void GridViewSearch_ItemClick(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Controls::ItemClickEventArgs& e);
     void AutoSuggestBox_TextChanged(const Platform::Xaml::IInspectable& sender,
                                     const Platform::Xaml::Controls::AutoSuggestBoxTextChangedEventArgs& e);
-    Platform::Async::FireAndForget OnPointerEntered(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Input::PointerRoutedEventArgs& e);
-    Platform::Async::FireAndForget OnPointerExited(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Input::PointerRoutedEventArgs& e);
+    Platform::Async::FireAndForget OnPointerEntered(const Platform::Xaml::IInspectable& sender,
+                                                    Platform::Xaml::Input::PointerRoutedEventArgs& e);
+    Platform::Async::FireAndForget OnPointerExited(const Platform::Xaml::IInspectable& sender,
+                                                   Platform::Xaml::Input::PointerRoutedEventArgs& e);
     void InitVideoAds();
     void InterstitialAd_AdReady(const Platform::Advertising::WinRT::UI::InterstitialAd& sender, const std::any& e);
     Platform::Async::FireAndForget InitRatingAsync();
     void InitCustomTitleBar();
-    void MainPage_BackRequested(const Platform::UI::Core::SystemNavigationManager& sender, Platform::UI::Core::BackRequestedEventArgs& e);
+    void MainPage_BackRequested(const Platform::UI::Core::SystemNavigationManager& sender,
+                                Platform::UI::Core::BackRequestedEventArgs& e);
 
     Platform::Advertising::WinRT::UI::InterstitialAd interstitialAd{nullptr};
     std::int32_t clickCount = 0;
@@ -76,7 +79,6 @@ private:
     bool _contentLoaded = false;
     bool _backHandlerAdded = false;
     std::shared_ptr<Platform::Xaml::Markup::ComponentBindings> _bindings;
-
 };
 
 }  // namespace Quillora

@@ -35,16 +35,18 @@ void RegisterBindables() {
         .Property("AdUnitId", [](MainViewModel& vm) { return vm.AdUnitId(); })
         .Property("ApplicationId", [](MainViewModel& vm) { return vm.ApplicationId(); })
         .Property("VeylItemList", [](MainViewModel& vm) { return vm.VeylItemList(); })
-        .Property("IsLoading", [](MainViewModel& vm) { return vm.IsLoading(); },
-                  [](MainViewModel& vm, const IInspectable& v) { vm.IsLoading(unbox_value<bool>(v)); })
+        .Property(
+            "IsLoading", [](MainViewModel& vm) { return vm.IsLoading(); },
+            [](MainViewModel& vm, const IInspectable& v) { vm.IsLoading(unbox_value<bool>(v)); })
         .Property("IsShowbiz", [](MainViewModel& vm) { return vm.IsShowbiz(); })
         .Property("IsGaming", [](MainViewModel& vm) { return vm.IsGaming(); })
         .Property("GameCategoryItemList", [](MainViewModel& vm) { return vm.GameCategoryItemList(); })
         .Property("CountryItemList", [](MainViewModel& vm) { return vm.CountryItemList(); })
         .Property("LoadMoreRelayCommand",
                   [](MainViewModel& vm) { return std::static_pointer_cast<Platform::Mvvm::ICommand>(vm.LoadMoreRelayCommand()); })
-        .Property("SelectedIndex", [](MainViewModel& vm) { return vm.SelectedIndex(); },
-                  [](MainViewModel& vm, const IInspectable& v) { vm.SelectedIndex(unbox_value<std::int32_t>(v)); });
+        .Property(
+            "SelectedIndex", [](MainViewModel& vm) { return vm.SelectedIndex(); },
+            [](MainViewModel& vm, const IInspectable& v) { vm.SelectedIndex(unbox_value<std::int32_t>(v)); });
 
     BindableRegistry::Register<VeylItem>()
         .Property("nick_name", [](VeylItem& r) { return r.nick_name; })
@@ -64,9 +66,12 @@ void RegisterBindables() {
 
     BindableRegistry::Register<MainPage>().Property("MainVM", [](MainPage& p) { return p.MainVM(); });
     BindableRegistry::Register<Pages::PlayerPage>().Property("MainVM", [](Pages::PlayerPage& p) { return p.MainVM(); });
-    BindableRegistry::Register<UserControls::Banner250300Control>().Property("MainVM", [](UserControls::Banner250300Control& c) { return c.MainVM(); });
-    BindableRegistry::Register<UserControls::Banner600300Control>().Property("MainVM", [](UserControls::Banner600300Control& c) { return c.MainVM(); });
-    BindableRegistry::Register<UserControls::Banner90728Control>().Property("MainVM", [](UserControls::Banner90728Control& c) { return c.MainVM(); });
+    BindableRegistry::Register<UserControls::Banner250300Control>().Property(
+        "MainVM", [](UserControls::Banner250300Control& c) { return c.MainVM(); });
+    BindableRegistry::Register<UserControls::Banner600300Control>().Property(
+        "MainVM", [](UserControls::Banner600300Control& c) { return c.MainVM(); });
+    BindableRegistry::Register<UserControls::Banner90728Control>().Property(
+        "MainVM", [](UserControls::Banner90728Control& c) { return c.MainVM(); });
 }
 
 template <class TControl>
@@ -87,7 +92,8 @@ void RegisterTypes() {
     RegisterBanner<UserControls::Banner250300Control>("Quillora.UserControls.Banner250300Control");
     RegisterBanner<UserControls::Banner600300Control>("Quillora.UserControls.Banner600300Control");
     RegisterBanner<UserControls::Banner90728Control>("Quillora.UserControls.Banner90728Control");
-    Controls::Frame::RegisterPageType(typeid(MainPage), [] { return std::static_pointer_cast<Controls::Page>(MainPage::Create()); });
+    Controls::Frame::RegisterPageType(typeid(MainPage),
+                                      [] { return std::static_pointer_cast<Controls::Page>(MainPage::Create()); });
     Controls::Frame::RegisterPageType(typeid(Pages::PlayerPage),
                                       [] { return std::static_pointer_cast<Controls::Page>(Pages::PlayerPage::Create()); });
 }

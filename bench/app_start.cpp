@@ -125,7 +125,11 @@ void BM_ColdStartToFirstBatchRealised(benchmark::State& state) {
     arguments.insert(arguments.begin(), {self, "--child-start"});
     for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
 }
-BENCHMARK(BM_ColdStartToFirstBatchRealised)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_ColdStartToFirstBatchRealised)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_ColdProcessFirstBatchFetchOnly(benchmark::State& state) {
@@ -133,21 +137,38 @@ void BM_ColdProcessFirstBatchFetchOnly(benchmark::State& state) {
     arguments.insert(arguments.begin(), {self, "--child-fetch"});
     for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
 }
-BENCHMARK(BM_ColdProcessFirstBatchFetchOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_ColdProcessFirstBatchFetchOnly)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_CurlCommandLineFirstBatch(benchmark::State& state) {
     const auto& server = TheSetting().server;
-    const std::vector<std::string> arguments = {"curl", "-sS", "-o", "/dev/null", "--cacert", server.CaFilePath(), "--connect-to",
-                                                server.HttpsConnectTo(), "--data", "ignoreUids=&tabType=ALL",
-                                                ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
+    const std::vector<std::string> arguments = {
+        "curl",
+        "-sS",
+        "-o",
+        "/dev/null",
+        "--cacert",
+        server.CaFilePath(),
+        "--connect-to",
+        server.HttpsConnectTo(),
+        "--data",
+        "ignoreUids=&tabType=ALL",
+        ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
     try {
         for (auto _ : state) state.SetIterationTime(Run(arguments, ""));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_CurlCommandLineFirstBatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_CurlCommandLineFirstBatch)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // One application in this process, for opening rooms again and again.
@@ -175,18 +196,20 @@ struct InProcessApp {
     std::int32_t RealisedRoom(std::shared_ptr<Platform::Xaml::Controls::GridView>& grid) {
         const auto& vm = Quillora::App::ViewModel();
         std::int32_t index = -1;
-        Dispatcher::UI().RunUntil([&] {
-            const auto page = RootFrame()->Content().try_as<Quillora::MainPage>();
-            grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
-            if (!grid || vm->IsLoading()) return false;
-            for (std::size_t i = 0; i < vm->VeylItemList()->Count(); ++i) {
-                if (!(*vm->VeylItemList())[i]->is_ads && grid->ContainerFromIndex(static_cast<std::int32_t>(i))) {
-                    index = static_cast<std::int32_t>(i);
-                    return true;
+        Dispatcher::UI().RunUntil(
+            [&] {
+                const auto page = RootFrame()->Content().try_as<Quillora::MainPage>();
+                grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
+                if (!grid || vm->IsLoading()) return false;
+                for (std::size_t i = 0; i < vm->VeylItemList()->Count(); ++i) {
+                    if (!(*vm->VeylItemList())[i]->is_ads && grid->ContainerFromIndex(static_cast<std::int32_t>(i))) {
+                        index = static_cast<std::int32_t>(i);
+                        return true;
+                    }
                 }
-            }
-            return false;
-        }, std::chrono::seconds(30));
+                return false;
+            },
+            std::chrono::seconds(30));
         if (index < 0) throw std::runtime_error("no room was realised");
         return index;
     }
@@ -202,9 +225,12 @@ void BM_OpenRoomThroughThePlayerPageToPlaybackStarted(benchmark::State& state) {
         Platform::Xaml::Input::InputInjector::Tap(*container);
         const auto page = InProcessApp::RootFrame()->Content().try_as<Quillora::Pages::PlayerPage>();
         if (!page) throw std::runtime_error("the room did not open");
-        const bool playing = Dispatcher::UI().RunUntil([&] {
-            return page->CurrentMediaPlayer()->PlaybackSession().PlaybackState() == Platform::Media::Playback::MediaPlaybackState::Playing;
-        }, std::chrono::seconds(30));
+        const bool playing = Dispatcher::UI().RunUntil(
+            [&] {
+                return page->CurrentMediaPlayer()->PlaybackSession().PlaybackState() ==
+                       Platform::Media::Playback::MediaPlaybackState::Playing;
+            },
+            std::chrono::seconds(30));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         Platform::UI::Core::SystemNavigationManager::GetForCurrentView().RaiseBackRequested();
         if (!playing) {
@@ -214,7 +240,11 @@ void BM_OpenRoomThroughThePlayerPageToPlaybackStarted(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_OpenRoomThroughThePlayerPageToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+BENCHMARK(BM_OpenRoomThroughThePlayerPageToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_MpvCommandLineOnTheRoomsStream(benchmark::State& state) {
@@ -225,7 +255,12 @@ void BM_MpvCommandLineOnTheRoomsStream(benchmark::State& state) {
         for (auto _ : state) {
             // The command line knows no connect-to map: it gets the address our player hands libmpv.
             const Platform::Net::Uri address(ServiceDouble::StreamAddress(rooms[next++ % rooms.size()]));
-            const std::vector<std::string> arguments = {"mpv", "--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes",
+            const std::vector<std::string> arguments = {"mpv",
+                                                        "--no-config",
+                                                        "--vo=null",
+                                                        "--ao=null",
+                                                        "--ytdl=no",
+                                                        "--terminal=yes",
                                                         "--msg-level=all=no,cplayer=v",
                                                         Platform::Media::Playback::Detail::ReachableAddress(address, connectTo)};
             state.SetIterationTime(Run(arguments, "playback restart complete", true));
@@ -234,7 +269,11 @@ void BM_MpvCommandLineOnTheRoomsStream(benchmark::State& state) {
         state.SkipWithError(e.what());
     }
 }
-BENCHMARK(BM_MpvCommandLineOnTheRoomsStream)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+BENCHMARK(BM_MpvCommandLineOnTheRoomsStream)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // The child that starts the application and reports when the first room is realised in the grid.
@@ -248,7 +287,8 @@ int ChildStart(int argc, char** argv) {
     const auto frame = std::dynamic_pointer_cast<Platform::Xaml::Controls::Frame>(Platform::Xaml::Window::Current().Content());
     const auto page = frame ? frame->Content().try_as<Quillora::MainPage>() : nullptr;
     const auto grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
-    if (!grid || !ui.RunUntil([&] { return grid->ContainerFromIndex(0) != nullptr; }, std::chrono::seconds(30))) return EXIT_FAILURE;
+    if (!grid || !ui.RunUntil([&] { return grid->ContainerFromIndex(0) != nullptr; }, std::chrono::seconds(30)))
+        return EXIT_FAILURE;
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);
@@ -259,7 +299,8 @@ int ChildFetch(int argc, char** argv) {
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
-    auto reply = Quillora::Common::AppServices::PostStringAsync(Quillora::Common::Constants::Showbiz_API, "ignoreUids=&tabType=ALL");
+    auto reply =
+        Quillora::Common::AppServices::PostStringAsync(Quillora::Common::Constants::Showbiz_API, "ignoreUids=&tabType=ALL");
     if (!ui.RunUntil([&] { return reply.IsCompleted(); }, std::chrono::seconds(30))) return EXIT_FAILURE;
     if (reply.Get().empty()) return EXIT_FAILURE;
     std::fputs("ready\n", stdout);

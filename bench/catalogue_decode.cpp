@@ -23,8 +23,8 @@ using Rooms = std::optional<std::vector<std::shared_ptr<VeylItem>>>;
 namespace {
 
 std::string MakeCatalogue(int rooms) {
-    static const char* const names[] = {"Lucky 小雪", "Ahmad أحمد", "ダンス配信", "Night Owl 🦉", "Ngọc Ánh", "Chess Club",
-                                        "Ирина", "Mëtäl Fan", "심야 방송", "Plain Room"};
+    static const char* const names[] = {"Lucky 小雪", "Ahmad أحمد", "ダンス配信", "Night Owl 🦉", "Ngọc Ánh",
+                                        "Chess Club", "Ирина",      "Mëtäl Fan",  "심야 방송",      "Plain Room"};
     static const char* const countries[] = {"TW", "JP", "KR", "VN", "ID", "US", "RU", "SA"};
     std::mt19937 random(20240601);
     std::string out = "[";
@@ -74,8 +74,8 @@ std::string MakeCatalogue(int rooms) {
         text("nick_name", name);
         text("rectype", "hot");
         text("room_remark", i % 7 == 0 ? "line one\nline \"two\"" : "");
-        room += "\"data2\":{\"bigUrl\":\"https://img.example.test/big/" + id + ".jpg\",\"gender\":\"" +
-                (pick(2) ? "f" : "m") + "\"},";
+        room += "\"data2\":{\"bigUrl\":\"https://img.example.test/big/" + id + ".jpg\",\"gender\":\"" + (pick(2) ? "f" : "m") +
+                "\"},";
         text("roomtype", "live");
         text("cn", country);
         text("link", "https://live.example.test/" + id);
@@ -152,8 +152,7 @@ std::shared_ptr<VeylItem> MapRoom(const json& j) {
             d->auth_type = Untyped(v.at("auth_type"));
             d->auth_info = Text(v.at("auth_info"));
             r->data4 = d;
-        }
-        else if (key == "data5") r->data5 = Text(v);
+        } else if (key == "data5") r->data5 = Text(v);
         else if (key == "loc") r->loc = Text(v);
         else if (key == "nick_name") r->nick_name = Text(v);
         else if (key == "rectype") r->rectype = Text(v);
@@ -163,8 +162,7 @@ std::shared_ptr<VeylItem> MapRoom(const json& j) {
             d->bigUrl = Text(v.at("bigUrl"));
             d->gender = Text(v.at("gender"));
             r->data2 = d;
-        }
-        else if (key == "roomtype") r->roomtype = Text(v);
+        } else if (key == "roomtype") r->roomtype = Text(v);
         else if (key == "cn") r->cn = Text(v);
         else if (key == "link") r->link = Text(v);
         else if (key == "ws") r->ws = Text(v);

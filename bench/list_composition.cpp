@@ -141,7 +141,8 @@ BENCHMARK(BM_Reference_WalkThousandSlots)->Unit(benchmark::kMicrosecond);
 void BM_DragStepOverThousandItems(benchmark::State& state) {
     ThousandItemList fixture;
     const auto handle = fixture.Handle(0);
-    const auto moving = Hosting::ElementCompositionPreview::GetElementVisual(fixture.list->ContainerFromIndex(0)->AsInspectable().as<UIElement>());
+    const auto moving = Hosting::ElementCompositionPreview::GetElementVisual(
+        fixture.list->ContainerFromIndex(0)->AsInspectable().as<UIElement>());
     Input::ManipulationStartedRoutedEventArgs started({0, 0});
     handle->RaiseEvent(UIElement::ManipulationStartedEvent(), started);
     Input::ManipulationDelta cumulative;

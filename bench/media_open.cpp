@@ -79,7 +79,11 @@ void BM_OpenRoomToPlaybackStarted(benchmark::State& state) {
         element.SetMediaPlayer(nullptr);
     }
 }
-BENCHMARK(BM_OpenRoomToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+BENCHMARK(BM_OpenRoomToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Our part without the room page: from the stream address, as the command line below starts.
@@ -95,16 +99,20 @@ void BM_StreamAddressToPlaybackStarted(benchmark::State& state) {
         player.reset();
     }
 }
-BENCHMARK(BM_StreamAddressToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+BENCHMARK(BM_StreamAddressToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 // Runs mpv on the address until it reports that playback started; the seconds it took, process start included.
 double MpvToPlaybackStarted(const std::string& address) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("no pipe");
-    const auto mpv = Bench::SpawnMpv({"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes",
-                                      "--msg-level=all=no,cplayer=v", address},
-                                     fds[1], fds[0]);
+    const auto mpv = Bench::SpawnMpv(
+        {"--no-config", "--vo=null", "--ao=null", "--ytdl=no", "--terminal=yes", "--msg-level=all=no,cplayer=v", address}, fds[1],
+        fds[0]);
     close(fds[1]);
     if (!mpv) {
         close(fds[0]);
@@ -142,7 +150,11 @@ void BM_MpvCommandLineToPlaybackStarted(benchmark::State& state) {
         state.SetIterationTime(MpvToPlaybackStarted(Bench::MpvAddress(address)));
     }
 }
-BENCHMARK(BM_MpvCommandLineToPlaybackStarted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(5)
+BENCHMARK(BM_MpvCommandLineToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -25,9 +25,11 @@ struct Query {
 const std::vector<Query>& Queries() {
     static const std::vector<Query> queries = [] {
         std::vector<Query> all;
-        const std::pair<const char*, std::span<const Detail::PhoneModelRow>> makers[] = {
-            {"Huawei", Detail::huaweiRows}, {"LG", Detail::lgRows}, {"Samsung", Detail::samsungRows},
-            {"HTC", Detail::htcRows}, {"Nokia", Detail::nokiaRows}};
+        const std::pair<const char*, std::span<const Detail::PhoneModelRow>> makers[] = {{"Huawei", Detail::huaweiRows},
+                                                                                         {"LG", Detail::lgRows},
+                                                                                         {"Samsung", Detail::samsungRows},
+                                                                                         {"HTC", Detail::htcRows},
+                                                                                         {"Nokia", Detail::nokiaRows}};
         for (const auto& [maker, rows] : makers) {
             for (const auto& row : rows) all.push_back({maker, row.key, row.canonicalModel});
         }

@@ -37,13 +37,9 @@ constexpr int Width = 1280;
 constexpr int Height = 720;
 
 struct Setting : Bench::DoubleSetting {
-    Setting() : DoubleSetting(Bench::Segments::MadeFirst) {
-        Playback::SetMediaOutputs({.video = true, .audio = false});
-    }
+    Setting() : DoubleSetting(Bench::Segments::MadeFirst) { Playback::SetMediaOutputs({.video = true, .audio = false}); }
 
-    Platform::Net::Uri Address(std::size_t i) const {
-        return Platform::Net::Uri(ServiceDouble::StreamAddress(Room(i)));
-    }
+    Platform::Net::Uri Address(std::size_t i) const { return Platform::Net::Uri(ServiceDouble::StreamAddress(Room(i))); }
     std::string Reachable(std::size_t i) const { return Bench::MpvAddress(Address(i)); }
 };
 
@@ -95,12 +91,15 @@ std::vector<std::uint8_t> CoreFirstFrame(const std::string& address, double& sec
     mpv_render_param create[] = {{MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)}, {}};
     mpv_render_context* context = nullptr;
     if (mpv_render_context_create(&context, mpv, create) < 0) throw std::runtime_error("no render context");
-    mpv_render_context_set_update_callback(context, [](void* data) {
-        auto* w = static_cast<Wake*>(data);
-        std::lock_guard lock(w->mutex);
-        w->update = true;
-        w->changed.notify_one();
-    }, &wake);
+    mpv_render_context_set_update_callback(
+        context,
+        [](void* data) {
+            auto* w = static_cast<Wake*>(data);
+            std::lock_guard lock(w->mutex);
+            w->update = true;
+            w->changed.notify_one();
+        },
+        &wake);
     const char* load[] = {"loadfile", address.c_str(), nullptr};
     mpv_command(mpv, load);
 
@@ -183,7 +182,11 @@ void BM_PlayerFirstVideoFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_PlayerFirstVideoFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_PlayerFirstVideoFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_LibmpvCoreFirstVideoFrame(benchmark::State& state) {
@@ -196,7 +199,11 @@ void BM_LibmpvCoreFirstVideoFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
-BENCHMARK(BM_LibmpvCoreFirstVideoFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_LibmpvCoreFirstVideoFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 void BM_MpvCommandLineFirstVideoFrame(benchmark::State& state) {
@@ -205,7 +212,11 @@ void BM_MpvCommandLineFirstVideoFrame(benchmark::State& state) {
     std::size_t room = 0;
     for (auto _ : state) state.SetIterationTime(CommandLineFirstFrame(setting.Reachable(room++)));
 }
-BENCHMARK(BM_MpvCommandLineFirstVideoFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(5)
+BENCHMARK(BM_MpvCommandLineFirstVideoFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -24,11 +24,12 @@ const std::string& RoomPage() {
             "<div class=\"item\" data-v=\"var\"><a href=\"/room/v123\">vivid video {live}</a></div>\n"
             "<script>var items = window.items || {}; items.v = {value: 'var CONFIG'};</script>\n";
         while (text.size() < 2 * 1024 * 1024 - 1024) text += filler;
-        text += "<script type=\"text/javascript\">\n    var CONFIG = {\n        ignoreUids: '', uid: '123456', roomid: '98765',"
-                " nickName: 'Nick', veylID: 'abc123', videoSrc: 'http://quillora.test/hls/abc123/index.m3u8',"
-                " data5: 'http://quillora.test/cover/5.jpg', veylRoomChatValueUrl: 'http://quillora.test/chat/abc123',"
-                " roomStatus: '1', countryCode: 'TW', sharerCode: 's1', wsUrl: 'wss://quillora.test/ws', cover: 'c.jpg'\n    };\n"
-                "</script>\n";
+        text +=
+            "<script type=\"text/javascript\">\n    var CONFIG = {\n        ignoreUids: '', uid: '123456', roomid: '98765',"
+            " nickName: 'Nick', veylID: 'abc123', videoSrc: 'http://quillora.test/hls/abc123/index.m3u8',"
+            " data5: 'http://quillora.test/cover/5.jpg', veylRoomChatValueUrl: 'http://quillora.test/chat/abc123',"
+            " roomStatus: '1', countryCode: 'TW', sharerCode: 's1', wsUrl: 'wss://quillora.test/ws', cover: 'c.jpg'\n    };\n"
+            "</script>\n";
         while (text.size() < 2 * 1024 * 1024) text += "<p>footer</p>\n";
         return text;
     }();

@@ -103,7 +103,8 @@ struct Setting {
         const auto grid = Grid();
         if (!grid || Quillora::App::ViewModel()->IsLoading() || !grid->ContainerFromIndex(0)) return false;
         const auto container = std::dynamic_pointer_cast<ContentControl>(grid->ContainerFromIndex(0));
-        const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
+        const auto tile =
+            container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
         const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
         return cover && cover->Picture() && cover->Picture()->State() != Platform::Imaging::PictureState::Loading;
     }
@@ -242,7 +243,8 @@ std::size_t OpenedCovers(const GridView& grid) {
     std::size_t n = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
         const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
-        const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
+        const auto tile =
+            container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
         const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
         n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Opened;
     }
@@ -253,7 +255,8 @@ std::size_t LoadingCovers(const GridView& grid) {
     std::size_t n = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
         const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
-        const auto tile = container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
+        const auto tile =
+            container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
         const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
         n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Loading;
     }
@@ -277,7 +280,8 @@ void BM_MemoryPerRealisedTile(benchmark::State& state) {
         state.counters["tiles_small"] = static_cast<double>(smallTiles);
         state.counters["tiles_large"] = static_cast<double>(largeTiles);
         state.counters["bytes_per_tile"] =
-            largeTiles > smallTiles ? static_cast<double>(largeBytes - smallBytes) / static_cast<double>(largeTiles - smallTiles) : 0;
+            largeTiles > smallTiles ? static_cast<double>(largeBytes - smallBytes) / static_cast<double>(largeTiles - smallTiles)
+                                    : 0;
     }
     setting.backend->Window().resize(1280, 752);
 }

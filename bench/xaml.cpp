@@ -27,7 +27,8 @@ std::string FiveHundredElements() {
                        R"(xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">)";
     for (int i = 0; i < 99; ++i) {
         xaml += "<StackPanel Orientation=\"Horizontal\" Margin=\"4,2\">";
-        for (int j = 0; j < 4; ++j) xaml += "<TextBlock Text=\"cell " + std::to_string(i * 4 + j) + "\" FontSize=\"12\" Width=\"80\"/>";
+        for (int j = 0; j < 4; ++j)
+            xaml += "<TextBlock Text=\"cell " + std::to_string(i * 4 + j) + "\" FontSize=\"12\" Width=\"80\"/>";
         xaml += "</StackPanel>";
     }
     for (int i = 0; i < 100; ++i) xaml += "<Grid Height=\"10\" Visibility=\"Visible\"/>";

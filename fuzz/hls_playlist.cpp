@@ -36,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FormatException&) {
         return 0;
     }
-    if (playlist.isMaster ? playlist.variants.empty() || !playlist.segments.empty() : !playlist.variants.empty())
-        std::abort();
+    if (playlist.isMaster ? playlist.variants.empty() || !playlist.segments.empty() : !playlist.variants.empty()) std::abort();
     for (const auto& variant : playlist.variants) CheckAddress(variant.uri);
     for (const auto& segment : playlist.segments) CheckAddress(segment.uri);
     return 0;

@@ -37,7 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (IsAscii(page)) {
         const auto at = page.find(Start);
         const std::string_view expected =
-            at == std::string_view::npos ? std::string_view() : page.substr(at + Start.size()).substr(0, page.substr(at + Start.size()).find('}'));
+            at == std::string_view::npos ? std::string_view()
+                                         : page.substr(at + Start.size()).substr(0, page.substr(at + Start.size()).find('}'));
         if (cut != expected) std::abort();
     }
     std::shared_ptr<PlayerItem> item;

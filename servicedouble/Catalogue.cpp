@@ -29,7 +29,9 @@ public:
     std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
     bool Chance(std::size_t oneIn) { return Below(oneIn) == 0; }
     template <class T, std::size_t N>
-    const T& Pick(const std::array<T, N>& items) { return items[Below(N)]; }
+    const T& Pick(const std::array<T, N>& items) {
+        return items[Below(N)];
+    }
 
 private:
     std::uint64_t _state;
@@ -37,24 +39,22 @@ private:
 
 // Name parts in several scripts; none holds a quotation mark, backslash or brace, so every text
 // can also stand in a room page's script literal as it is.
-constexpr std::array<std::string_view, 16> LatinNames = {
-    "Luna", "Kai", "Mira", "Zed", "José", "Zoë", "Ayla", "Marco",
-    "Nina", "Oskar", "Élodie", "Rafa", "Sven", "Tomás", "Yuki", "Leo"};
-constexpr std::array<std::string_view, 12> CjkNames = {
-    "小明", "星星", "阿杰", "月亮", "小龙", "美美", "ゆき", "さくら", "하늘", "민준", "大熊", "花花"};
-constexpr std::array<std::string_view, 10> ArabicNames = {
-    "نور", "سارة", "ليلى", "أحمد", "يوسف", "مريم", "خالد", "فاطمة", "عمر", "رنا"};
-constexpr std::array<std::string_view, 12> Emoji = {
-    "🎮", "🔥", "🌸", "✨", "👑", "🐉", "🎵", "💎", "🌙", "🚀", "🍀", "😺"};
+constexpr std::array<std::string_view, 16> LatinNames = {"Luna", "Kai",   "Mira",   "Zed",  "José", "Zoë",   "Ayla", "Marco",
+                                                         "Nina", "Oskar", "Élodie", "Rafa", "Sven", "Tomás", "Yuki", "Leo"};
+constexpr std::array<std::string_view, 12> CjkNames = {"小明", "星星",   "阿杰", "月亮", "小龙", "美美",
+                                                       "ゆき", "さくら", "하늘", "민준", "大熊", "花花"};
+constexpr std::array<std::string_view, 10> ArabicNames = {"نور",  "سارة", "ليلى",  "أحمد", "يوسف",
+                                                          "مريم", "خالد", "فاطمة", "عمر",  "رنا"};
+constexpr std::array<std::string_view, 12> Emoji = {"🎮", "🔥", "🌸", "✨", "👑", "🐉", "🎵", "💎", "🌙", "🚀", "🍀", "😺"};
 constexpr std::array<std::string_view, 10> LatinTopics = {
-    "Ranked grind tonight", "Chill vibes", "Speedrun attempts", "Q&A with viewers", "Late night talk",
-    "Road to champion", "Café acoustique", "Noche de música", "First playthrough", "Just chatting"};
-constexpr std::array<std::string_view, 8> CjkTopics = {
-    "一起来玩", "今晚上分", "唱歌给你听", "新人主播求关注", "深夜电台", "ゲーム実況", "歌ってみた", "같이 놀아요"};
-constexpr std::array<std::string_view, 6> ArabicTopics = {
-    "بث مباشر الآن", "تعالوا نلعب", "سهرة موسيقية", "دردشة مع المتابعين", "تحدي جديد", "مساء الخير"};
-constexpr std::array<std::string_view, 8> Cities = {
-    "Taipei", "Tokyo", "Seoul", "Riyadh", "Cairo", "São Paulo", "Berlin", "Madrid"};
+    "Ranked grind tonight", "Chill vibes",     "Speedrun attempts", "Q&A with viewers",  "Late night talk",
+    "Road to champion",     "Café acoustique", "Noche de música",   "First playthrough", "Just chatting"};
+constexpr std::array<std::string_view, 8> CjkTopics = {"一起来玩", "今晚上分",   "唱歌给你听", "新人主播求关注",
+                                                       "深夜电台", "ゲーム実況", "歌ってみた", "같이 놀아요"};
+constexpr std::array<std::string_view, 6> ArabicTopics = {"بث مباشر الآن",      "تعالوا نلعب", "سهرة موسيقية",
+                                                          "دردشة مع المتابعين", "تحدي جديد",   "مساء الخير"};
+constexpr std::array<std::string_view, 8> Cities = {"Taipei", "Tokyo",     "Seoul",  "Riyadh",
+                                                    "Cairo",  "São Paulo", "Berlin", "Madrid"};
 
 std::string Join(std::initializer_list<std::string_view> parts, std::string_view separator = " ") {
     std::string text;
@@ -106,8 +106,7 @@ std::vector<RegionGroup> MakeRegionGroups() {
     struct Entry {
         std::string_view id, title, desc;
     };
-    const auto group = [](int tabType, std::string_view id, std::string_view title,
-                          std::initializer_list<Entry> regions) {
+    const auto group = [](int tabType, std::string_view id, std::string_view title, std::initializer_list<Entry> regions) {
         RegionGroup g{tabType, std::string(title), "Live rooms from " + std::string(title), std::string(id), {}};
         for (const auto& region : regions) {
             g.subTabs.push_back(Region{tabType, std::string(region.title), std::string(region.desc), std::string(region.id)});
@@ -116,18 +115,29 @@ std::vector<RegionGroup> MakeRegionGroups() {
     };
     return {
         group(1, "AS", "Asia",
-              {{"TW", "台灣", "Taiwan"}, {"JP", "日本", "Japan"}, {"KR", "한국", "Korea"},
-               {"VN", "Việt Nam", "Vietnam"}, {"IN", "India", "India"}, {"ID", "Indonesia", "Indonesia"},
+              {{"TW", "台灣", "Taiwan"},
+               {"JP", "日本", "Japan"},
+               {"KR", "한국", "Korea"},
+               {"VN", "Việt Nam", "Vietnam"},
+               {"IN", "India", "India"},
+               {"ID", "Indonesia", "Indonesia"},
                {"PH", "Philippines", "Philippines"}}),
         group(2, "ME", "Middle East",
-              {{"SA", "السعودية", "Saudi Arabia"}, {"AE", "الإمارات", "United Arab Emirates"},
-               {"EG", "مصر", "Egypt"}, {"TR", "Türkiye", "Türkiye"}}),
+              {{"SA", "السعودية", "Saudi Arabia"},
+               {"AE", "الإمارات", "United Arab Emirates"},
+               {"EG", "مصر", "Egypt"},
+               {"TR", "Türkiye", "Türkiye"}}),
         group(3, "AM", "Americas",
-              {{"US", "United States", "United States"}, {"BR", "Brasil", "Brazil"},
-               {"MX", "México", "Mexico"}, {"CA", "Canada", "Canada"}}),
+              {{"US", "United States", "United States"},
+               {"BR", "Brasil", "Brazil"},
+               {"MX", "México", "Mexico"},
+               {"CA", "Canada", "Canada"}}),
         group(4, "EU", "Europe",
-              {{"DE", "Deutschland", "Germany"}, {"FR", "France", "France"}, {"ES", "España", "Spain"},
-               {"RU", "Россия", "Russia"}, {"GB", "United Kingdom", "United Kingdom"}}),
+              {{"DE", "Deutschland", "Germany"},
+               {"FR", "France", "France"},
+               {"ES", "España", "Spain"},
+               {"RU", "Россия", "Russia"},
+               {"GB", "United Kingdom", "United Kingdom"}}),
     };
 }
 
@@ -136,16 +146,30 @@ std::vector<Category> MakeCategories() {
         std::string_view title, desc;
     };
     constexpr std::array<Entry, 16> gaming = {{
-        {"Mobile MOBA", "Five against five"}, {"Battle Royale", "Last one standing"},
-        {"Shooters", "Aim and fire"}, {"Racing", "Fast laps"}, {"Card Games", "Decks and duels"},
-        {"麻将", "Mahjong"}, {"الشطرنج", "Chess"}, {"Puzzle", "Brain teasers"}, {"Sports", "Ball games"},
-        {"Strategy", "Plan and conquer"}, {"Role-Playing", "Quests and levels"}, {"Sandbox", "Build anything"},
-        {"Fighting", "One on one"}, {"リズム", "Rhythm games"}, {"Party Games", "Play with friends"},
+        {"Mobile MOBA", "Five against five"},
+        {"Battle Royale", "Last one standing"},
+        {"Shooters", "Aim and fire"},
+        {"Racing", "Fast laps"},
+        {"Card Games", "Decks and duels"},
+        {"麻将", "Mahjong"},
+        {"الشطرنج", "Chess"},
+        {"Puzzle", "Brain teasers"},
+        {"Sports", "Ball games"},
+        {"Strategy", "Plan and conquer"},
+        {"Role-Playing", "Quests and levels"},
+        {"Sandbox", "Build anything"},
+        {"Fighting", "One on one"},
+        {"リズム", "Rhythm games"},
+        {"Party Games", "Play with friends"},
         {"Retro Arcade 🕹️", "Classics"},
     }};
     constexpr std::array<Entry, 6> showbiz = {{
-        {"Music 🎵", "Live music"}, {"Dance", "Dance floor"}, {"Talk", "Just chatting"},
-        {"Outdoor", "Out and about"}, {"Cooking", "In the kitchen"}, {"カラオケ", "Karaoke"},
+        {"Music 🎵", "Live music"},
+        {"Dance", "Dance floor"},
+        {"Talk", "Just chatting"},
+        {"Outdoor", "Out and about"},
+        {"Cooking", "In the kitchen"},
+        {"カラオケ", "Karaoke"},
     }};
     std::vector<Category> categories;
     int number = 1001;
@@ -304,9 +328,7 @@ void Put(JsonObject& object, const char* key, const std::optional<std::string>& 
     if (text) object.Insert(key, JsonValue::CreateStringValue(*text));
 }
 
-void Put(JsonObject& object, const char* key, std::int32_t number) {
-    object.Insert(key, JsonValue::CreateIntegerValue(number));
-}
+void Put(JsonObject& object, const char* key, std::int32_t number) { object.Insert(key, JsonValue::CreateIntegerValue(number)); }
 
 }  // namespace
 

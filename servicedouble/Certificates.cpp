@@ -29,11 +29,11 @@ KeyPtr NewKey() {
 }
 
 void SetName(X509_NAME* name, const std::string& commonName) {
-    Check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
-                                     reinterpret_cast<const unsigned char*>("Quillora service double"), -1, -1, 0),
+    Check(X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Quillora service double"),
+                                     -1, -1, 0),
           "subject O");
-    Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                                     reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0),
+    Check(X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()), -1,
+                                     -1, 0),
           "subject CN");
 }
 
@@ -85,8 +85,7 @@ std::string ToPem(X509* certificate) {
 
 }  // namespace
 
-Certificates::Certificates(const std::string& hostName)
-    : _authorityKey(NewKey()), _serverKey(NewKey()) {
+Certificates::Certificates(const std::string& hostName) : _authorityKey(NewKey()), _serverKey(NewKey()) {
     _authorityCertificate = NewCertificate(_authorityKey.get(), "Quillora test CA");
     X509* ca = _authorityCertificate.get();
     Check(X509_set_issuer_name(ca, X509_get_subject_name(ca)), "CA issuer");

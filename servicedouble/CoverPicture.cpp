@@ -33,9 +33,10 @@ QImage Draw(std::string_view name) {
     for (int y = 0; y < Height; ++y) {
         for (int x = 0; x < Width; ++x) {
             const double t = static_cast<double>(x + y) / (Width + Height - 2);
-            image.setPixel(x, y, qRgb(static_cast<int>(from.red() + (to.red() - from.red()) * t),
-                                      static_cast<int>(from.green() + (to.green() - from.green()) * t),
-                                      static_cast<int>(from.blue() + (to.blue() - from.blue()) * t)));
+            image.setPixel(x, y,
+                           qRgb(static_cast<int>(from.red() + (to.red() - from.red()) * t),
+                                static_cast<int>(from.green() + (to.green() - from.green()) * t),
+                                static_cast<int>(from.blue() + (to.blue() - from.blue()) * t)));
         }
     }
     return image;

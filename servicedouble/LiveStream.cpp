@@ -180,15 +180,56 @@ LiveStream::LiveStream() {
     } cleanup{dir};
 
     const std::string seconds = std::to_string(PoolSeconds);
-    RunFfmpeg(dir, {"-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                    "-f", "lavfi", "-i", "testsrc=size=160x90:rate=25:duration=" + seconds,
-                    "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=" + seconds,
-                    "-c:v", "libx264", "-preset", "ultrafast", "-profile:v", "baseline", "-level", "1.2",
-                    "-pix_fmt", "yuv420p", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0", "-b:v", "40k",
-                    "-af", "atrim=end_sample=" + std::to_string(PoolSeconds * 48000 - 1024),
-                    "-c:a", "aac", "-b:a", "32k", "-ac", "1", "-ar", "48000",
-                    "-f", "hls", "-hls_time", "1", "-hls_list_size", "0",
-                    "-hls_segment_filename", (dir / "pool%d.ts").string(), (dir / "pool.m3u8").string()});
+    RunFfmpeg(dir, {"-hide_banner",
+                    "-nostdin",
+                    "-loglevel",
+                    "error",
+                    "-y",
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "testsrc=size=160x90:rate=25:duration=" + seconds,
+                    "-f",
+                    "lavfi",
+                    "-i",
+                    "sine=frequency=440:sample_rate=48000:duration=" + seconds,
+                    "-c:v",
+                    "libx264",
+                    "-preset",
+                    "ultrafast",
+                    "-profile:v",
+                    "baseline",
+                    "-level",
+                    "1.2",
+                    "-pix_fmt",
+                    "yuv420p",
+                    "-g",
+                    "25",
+                    "-keyint_min",
+                    "25",
+                    "-sc_threshold",
+                    "0",
+                    "-b:v",
+                    "40k",
+                    "-af",
+                    "atrim=end_sample=" + std::to_string(PoolSeconds * 48000 - 1024),
+                    "-c:a",
+                    "aac",
+                    "-b:a",
+                    "32k",
+                    "-ac",
+                    "1",
+                    "-ar",
+                    "48000",
+                    "-f",
+                    "hls",
+                    "-hls_time",
+                    "1",
+                    "-hls_list_size",
+                    "0",
+                    "-hls_segment_filename",
+                    (dir / "pool%d.ts").string(),
+                    (dir / "pool.m3u8").string()});
 
     // ffmpeg's own playlist gives the segments in order with their durations.
     std::istringstream playlist(ReadFile(dir / "pool.m3u8"));
@@ -234,9 +275,9 @@ std::string LiveStream::MasterPlaylist() const {
 std::string LiveStream::MediaPlaylist(std::chrono::steady_clock::time_point now) const {
     const auto elapsed = std::chrono::duration<double>(now - _start).count();
     const auto first = static_cast<std::uint64_t>(std::max(0.0, std::floor(elapsed / _segmentSeconds)));
-    std::string text = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" +
-                       std::to_string(static_cast<int>(std::ceil(_segmentSeconds))) +
-                       "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(first) + "\n";
+    std::string text =
+        "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + std::to_string(static_cast<int>(std::ceil(_segmentSeconds))) +
+        "\n#EXT-X-MEDIA-SEQUENCE:" + std::to_string(first) + "\n";
     for (std::uint64_t n = first; n < first + WindowLength; ++n) {
         text += "#EXTINF:" + _pool[n % _pool.size()].duration + ",\n" + std::to_string(n) + ".ts\n";
     }

@@ -53,7 +53,7 @@ private:
 
     std::vector<PoolSegment> _pool;
     double _segmentSeconds = 1.0;
-    std::uint64_t _roundTicks = 0;          // one round of the pool in 90 kHz ticks
+    std::uint64_t _roundTicks = 0;         // one round of the pool in 90 kHz ticks
     std::vector<unsigned> _packetsPerPid;  // payload packets per PID in one round, for the continuity counters
     std::chrono::steady_clock::time_point _start;
 };

@@ -44,8 +44,8 @@ std::string RoomPage(const Room& room) {
     const std::vector<std::pair<std::string_view, std::string>> config = {
         {"ignoreUids", ""},
         {"uid", std::to_string(room.owner)},
-        {"roomid", room.room_id.ValueType() == Platform::Json::JsonValueType::String ? room.room_id.GetString()
-                                                                                     : room.room_id.Stringify()},
+        {"roomid",
+         room.room_id.ValueType() == Platform::Json::JsonValueType::String ? room.room_id.GetString() : room.room_id.Stringify()},
         {"nickName", nick},
         {"veylID", veylId},
         {"videoSrc", StreamAddress(room)},

@@ -61,9 +61,7 @@ std::string MakeTemporaryDirectory() {
     return pattern;
 }
 
-ScriptedReply NotFound() {
-    return {404, std::string(HtmlType), "<html><body><h1>404 Not Found</h1></body></html>"};
-}
+ScriptedReply NotFound() { return {404, std::string(HtmlType), "<html><body><h1>404 Not Found</h1></body></html>"}; }
 
 // Fixed per distinct request, so that a repeated request gets the same batch.
 std::size_t DefaultBatchSize(std::string_view path, std::string_view body) {
@@ -83,8 +81,7 @@ std::optional<std::string> RecordedRequest::Header(std::string_view name) const 
     return std::nullopt;
 }
 
-Server::Server(Options options)
-    : _options(std::move(options)), _catalogue(_options.seed), _certificates(std::string(HostName)) {
+Server::Server(Options options) : _options(std::move(options)), _catalogue(_options.seed), _certificates(std::string(HostName)) {
     if (_options.caDirectory.empty()) {
         _caDirectory = MakeTemporaryDirectory();
         _ownsCaDirectory = true;
@@ -153,8 +150,7 @@ void Server::Start() {
     Configure(*http, "http");
 
     const auto bind = [](httplib::Server& server, int port) {
-        const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1")
-                                    : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+        const int bound = port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
         if (bound <= 0) throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
         return bound;
     };
@@ -186,13 +182,9 @@ void Server::Stop() {
     _http.reset();
 }
 
-std::string Server::HttpsConnectTo() const {
-    return std::string(HostName) + ":443:127.0.0.1:" + std::to_string(_httpsPort);
-}
+std::string Server::HttpsConnectTo() const { return std::string(HostName) + ":443:127.0.0.1:" + std::to_string(_httpsPort); }
 
-std::string Server::HttpConnectTo() const {
-    return std::string(HostName) + ":80:127.0.0.1:" + std::to_string(_httpPort);
-}
+std::string Server::HttpConnectTo() const { return std::string(HostName) + ":80:127.0.0.1:" + std::to_string(_httpPort); }
 
 std::string Server::BaseAddress() { return "https://" + std::string(HostName) + "/"; }
 
@@ -262,8 +254,8 @@ bool Server::Stopping() const {
 
 void Server::Handle(std::string_view scheme, const httplib::Request& request, const std::string& body,
                     httplib::Response& response) {
-    RecordedRequest record{std::string(scheme), request.method, request.path,
-                           request.target.empty() ? request.path : request.target, {}, body};
+    RecordedRequest record{
+        std::string(scheme), request.method, request.path, request.target.empty() ? request.path : request.target, {}, body};
     for (const auto& [name, value] : request.headers) {
         if (!IsPseudoHeader(name)) record.headers.emplace_back(name, value);
     }
@@ -298,21 +290,14 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
     case BodyFault::Truncated:
     case BodyFault::Broken:
     case BodyFault::Huge:
-    case BodyFault::Endless:
-        break;
-    case BodyFault::MalformedJson:
-        reply.body.resize(reply.body.size() / 2);
-        break;
+    case BodyFault::Endless: break;
+    case BodyFault::MalformedJson: reply.body.resize(reply.body.size() / 2); break;
     case BodyFault::JsonNull:
         reply.contentType = std::string(JsonType);
         reply.body = "null";
         break;
-    case BodyFault::PictureBomb:
-        reply = {200, "image/png", PictureBombPng()};
-        break;
-    case BodyFault::FileAddress:
-        reply.body = WithFileAddress(reply.body);
-        break;
+    case BodyFault::PictureBomb: reply = {200, "image/png", PictureBombPng()}; break;
+    case BodyFault::FileAddress: reply.body = WithFileAddress(reply.body); break;
     }
 
     response.status = reply.status;
@@ -335,14 +320,12 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
             return sink.write(from, static_cast<std::size_t>(available));
         };
         if (endless) {
-            response.set_chunked_content_provider(reply.contentType, [provide](std::size_t offset, httplib::DataSink& sink) {
-                return provide(offset, sink);
-            });
+            response.set_chunked_content_provider(
+                reply.contentType, [provide](std::size_t offset, httplib::DataSink& sink) { return provide(offset, sink); });
         } else {
-            response.set_content_provider(static_cast<std::size_t>(length), reply.contentType,
-                                          [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                              return provide(offset, sink);
-                                          });
+            response.set_content_provider(
+                static_cast<std::size_t>(length), reply.contentType,
+                [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); });
         }
         return;
     }
@@ -376,7 +359,8 @@ ScriptedReply Server::Generate(std::string_view scheme, const httplib::Request& 
     if (scheme == "http") {
         if (request.method != "GET" && request.method != "HEAD") return NotFound();
         if (IsStreamPath(path)) return StreamReply(_catalogue, path);
-        if (IsCoverPath(path)) return _options.pictureBombs ? ScriptedReply{200, "image/png", PictureBombPng()} : CoverPictureReply(path);
+        if (IsCoverPath(path))
+            return _options.pictureBombs ? ScriptedReply{200, "image/png", PictureBombPng()} : CoverPictureReply(path);
         const Room* room = path.size() > 1 ? _catalogue.FindRoom(std::string_view(path).substr(1)) : nullptr;
         if (!room) return NotFound();
         return {200, std::string(HtmlType), RoomPage(*room)};

@@ -131,8 +131,7 @@ public:
     void ClearRequests();
 
 private:
-    void Handle(std::string_view scheme, const httplib::Request& request, const std::string& body,
-                httplib::Response& response);
+    void Handle(std::string_view scheme, const httplib::Request& request, const std::string& body, httplib::Response& response);
     ScriptedReply Generate(std::string_view scheme, const httplib::Request& request, const std::string& body,
                            std::optional<std::size_t> batchSize) const;
     void Configure(httplib::Server& server, std::string scheme);

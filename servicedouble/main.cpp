@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
                   << "  connect-to: " << server.HttpConnectTo() << "\n"
                   << "  connect-to: " << host << ":" << server.HttpPort() << ":127.0.0.1:" << server.HttpPort() << "\n"
                   << "  room-page-port: " << server.HttpPort() << "\n"
-                  << "  try: curl --cacert " << server.CaFilePath() << " --connect-to " << server.HttpsConnectTo()
-                  << " https://" << host << ServiceDouble::RegionListPath << "\n"
+                  << "  try: curl --cacert " << server.CaFilePath() << " --connect-to " << server.HttpsConnectTo() << " https://"
+                  << host << ServiceDouble::RegionListPath << "\n"
                   << "Press Ctrl+C to stop." << std::endl;
         int received = 0;
         sigwait(&signals, &received);

@@ -36,7 +36,9 @@ public:
     // What the page holds now, for the painter and for tests.
     const std::shared_ptr<Platform::Media::Playback::MediaPlayer>& CurrentMediaPlayer() const { return mediaPlayer; }
     const std::shared_ptr<ViewModels::PlayerItem>& CurrentPlayerItem() const { return playerItem; }
-    const std::shared_ptr<Platform::Media::Streaming::Adaptive::AdaptiveMediaSourceCreationResult>& CreationResult() const { return result; }
+    const std::shared_ptr<Platform::Media::Streaming::Adaptive::AdaptiveMediaSourceCreationResult>& CreationResult() const {
+        return result;
+    }
     const Platform::Advertising::WinRT::UI::InterstitialAd& CurrentInterstitialAd() const { return interstitialAd; }
     const std::shared_ptr<Platform::Xaml::Controls::MediaPlayerElement>& Element() const { return MediaPlayerElement; }
     const std::shared_ptr<Platform::Xaml::Markup::ComponentBindings>& Bindings() const { return _bindings; }
@@ -61,7 +63,6 @@ private:
     std::shared_ptr<Platform::Xaml::Controls::MediaPlayerElement> MediaPlayerElement;
     bool _contentLoaded = false;
     std::shared_ptr<Platform::Xaml::Markup::ComponentBindings> _bindings;
-
 };
 
 }  // namespace Quillora::Pages

@@ -8,7 +8,6 @@ namespace Quillora::UserControls {
 class Banner250300Control final : public BannerControl {
 public:
     Banner250300Control();
-
 };
 
 }  // namespace Quillora::UserControls

@@ -10,7 +10,7 @@ using namespace Platform::Net;
 
 HttpClient& AppServices::Client() {
     // A failure here (no valid service host yet) leaves nothing behind; the next use tries again.
-    static HttpClient& _client = [] () -> HttpClient& {
+    static HttpClient& _client = []() -> HttpClient& {
         auto client = std::make_unique<HttpClient>();
         client->DefaultRequestHeaders().Accept().Add(MediaTypeWithQualityHeaderValue("application/json"));
         client->DefaultRequestHeaders().Add("X-Requested-With", "XMLHttpRequest");
@@ -27,9 +27,7 @@ Task<std::string> AppServices::ReadText(HttpClient::ResponseTask responseTask) {
     co_return co_await response->Content()->ReadAsStringAsync();
 }
 
-Task<std::string> AppServices::GetStringAsync(std::string resource) {
-    co_return co_await ReadText(Client().GetAsync(resource));
-}
+Task<std::string> AppServices::GetStringAsync(std::string resource) { co_return co_await ReadText(Client().GetAsync(resource)); }
 
 Task<std::string> AppServices::PostStringAsync(std::string resource, std::string body) {
     auto content = std::make_shared<StringContent>(body, "utf-8", "application/x-www-form-urlencoded");

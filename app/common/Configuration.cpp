@@ -185,9 +185,8 @@ Configuration Configuration::FromSources(const std::map<std::string, std::string
         }
     }
     if (!config.ServiceHost.empty() && !IsValidHost(config.ServiceHost)) {
-        throw Platform::ArgumentException("service-host: \"" + config.ServiceHost +
-                                              "\" is not a host name or address with an optional port.",
-                                          "service-host");
+        throw Platform::ArgumentException(
+            "service-host: \"" + config.ServiceHost + "\" is not a host name or address with an optional port.", "service-host");
     }
     return config;
 }

@@ -13,13 +13,15 @@ std::shared_ptr<Platform::Xaml::DataTemplate> MyTemplateSelector::SelectTemplate
 void RegisterTemplateSelectorMarkup() {
     static const bool done = [] {
         using namespace Platform::Xaml;
-        auto& info = Markup::XamlTypeRegistry::Register<MyTemplateSelector, Controls::DataTemplateSelector>("Quillora.Common.MyTemplateSelector");
-        info.members["NormalTemplate"] = Markup::XamlMember{xaml_typename<DataTemplate>(), [](const IInspectable& t, const IInspectable& v) {
-                                                                t.as<MyTemplateSelector>()->NormalTemplate(v.as<DataTemplate>());
-                                                            }};
-        info.members["AdTemplate"] = Markup::XamlMember{xaml_typename<DataTemplate>(), [](const IInspectable& t, const IInspectable& v) {
-                                                            t.as<MyTemplateSelector>()->AdTemplate(v.as<DataTemplate>());
-                                                        }};
+        auto& info = Markup::XamlTypeRegistry::Register<MyTemplateSelector, Controls::DataTemplateSelector>(
+            "Quillora.Common.MyTemplateSelector");
+        info.members["NormalTemplate"] =
+            Markup::XamlMember{xaml_typename<DataTemplate>(), [](const IInspectable& t, const IInspectable& v) {
+                                   t.as<MyTemplateSelector>()->NormalTemplate(v.as<DataTemplate>());
+                               }};
+        info.members["AdTemplate"] = Markup::XamlMember{
+            xaml_typename<DataTemplate>(),
+            [](const IInspectable& t, const IInspectable& v) { t.as<MyTemplateSelector>()->AdTemplate(v.as<DataTemplate>()); }};
         return true;
     }();
     (void)done;

@@ -100,17 +100,18 @@ namespace Quillora::Common {
 
 // The element is held by the parameter for the whole wait; each pass's handler holds it only weakly, so an
 // element that never gets a size does not keep itself alive through its own handler.
-Platform::Async::Task<void> UIHelper::WaitForNonZeroSizeAsync(std::shared_ptr<Platform::Xaml::FrameworkElement> frameworkElement) {
+Platform::Async::Task<void> UIHelper::WaitForNonZeroSizeAsync(
+    std::shared_ptr<Platform::Xaml::FrameworkElement> frameworkElement) {
     if (!frameworkElement) throw Platform::ArgumentNullException("frameworkElement");
     while (frameworkElement->ActualWidth() == 0 && frameworkElement->ActualHeight() == 0) {
         Platform::Async::TaskCompletionSource<void> sizeChanged;
         auto token = std::make_shared<Platform::Xaml::event_token>();
         std::weak_ptr<Platform::Xaml::FrameworkElement> weak = frameworkElement;
-        *token = frameworkElement->SizeChanged([weak, token, sizeChanged](const Platform::Xaml::IInspectable&,
-                                                                           Platform::Xaml::SizeChangedEventArgs&) mutable {
-            if (const auto element = weak.lock()) element->SizeChanged(*token);
-            sizeChanged.TrySetResult();
-        });
+        *token = frameworkElement->SizeChanged(
+            [weak, token, sizeChanged](const Platform::Xaml::IInspectable&, Platform::Xaml::SizeChangedEventArgs&) mutable {
+                if (const auto element = weak.lock()) element->SizeChanged(*token);
+                sizeChanged.TrySetResult();
+            });
         co_await sizeChanged.GetTask();
     }
 }

@@ -42,7 +42,8 @@ public:
 
     // Completes once the element has a width or a height that is not 0. ArgumentNullException
     // ("frameworkElement") for a null element.
-    static Platform::Async::Task<void> WaitForNonZeroSizeAsync(std::shared_ptr<Platform::Xaml::FrameworkElement> frameworkElement);
+    static Platform::Async::Task<void> WaitForNonZeroSizeAsync(
+        std::shared_ptr<Platform::Xaml::FrameworkElement> frameworkElement);
 
 private:
     static constexpr std::int32_t URLMON_OPTION_USERAGENT = 0x10000001;
@@ -51,8 +52,8 @@ private:
                                   bool UseLastIndexOf);
 
     // The session option call of the platform: 0 on success, a failure code otherwise.
-    static std::int32_t UrlMkSetSessionOption(std::int32_t dwOption, const std::string& pBuffer,
-                                              std::int32_t dwBufferLength, std::int32_t dwReserved);
+    static std::int32_t UrlMkSetSessionOption(std::int32_t dwOption, const std::string& pBuffer, std::int32_t dwBufferLength,
+                                              std::int32_t dwReserved);
 };
 
 }  // namespace Quillora::Common

@@ -15,7 +15,8 @@ public:
     Platform::Xaml::IInspectable Convert(const Platform::Xaml::IInspectable& value, const Platform::Xaml::TypeName& targetType,
                                          const Platform::Xaml::IInspectable& parameter, const std::string& language) override;
     // InvalidCastException for a value that is not a boxed visibility.
-    Platform::Xaml::IInspectable ConvertBack(const Platform::Xaml::IInspectable& value, const Platform::Xaml::TypeName& targetType,
+    Platform::Xaml::IInspectable ConvertBack(const Platform::Xaml::IInspectable& value,
+                                             const Platform::Xaml::TypeName& targetType,
                                              const Platform::Xaml::IInspectable& parameter, const std::string& language) override;
 };
 

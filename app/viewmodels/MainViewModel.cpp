@@ -52,10 +52,10 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
-
 }  // namespace
 
-MainViewModel::MainViewModel() : INDEX_TO_NAME{{GAMING_INDEX, std::string(GAMING_NAME)}, {SHOWBIZ_INDEX, std::string(SHOWBIZ_NAME)}} {
+MainViewModel::MainViewModel()
+    : INDEX_TO_NAME{{GAMING_INDEX, std::string(GAMING_NAME)}, {SHOWBIZ_INDEX, std::string(SHOWBIZ_NAME)}} {
     InitMenuTabs();
     LoadOption();
 }
@@ -100,7 +100,8 @@ void MainViewModel::CountryItemList(std::shared_ptr<ObservableCollection<std::sh
     SetProperty(_countryItemList, std::move(value), "CountryItemList");
 }
 
-std::shared_ptr<MainViewModel::ObservableCollection<std::shared_ptr<GameCategoryRootObject>>> MainViewModel::GameCategoryItemList() {
+std::shared_ptr<MainViewModel::ObservableCollection<std::shared_ptr<GameCategoryRootObject>>>
+MainViewModel::GameCategoryItemList() {
     if (!_gameCategoryItemList) {
         _gameCategoryItemList = std::make_shared<ObservableCollection<std::shared_ptr<GameCategoryRootObject>>>();
     }
@@ -189,9 +190,8 @@ std::string MainViewModel::RoomPageAddress(std::string_view veyl_id) {
     const auto& configuration = Common::Configuration::Current();
     const auto port = configuration.RoomPagePort == 80 ? std::string() : ":" + std::to_string(configuration.RoomPagePort);
     return "http://" + configuration.ServiceHostName() + port + "/" +
-           Platform::Net::PercentEncode(veyl_id, [dotSegment](unsigned char c) {
-               return Platform::Net::IsUnreserved(c) && !(dotSegment && c == '.');
-           });
+           Platform::Net::PercentEncode(
+               veyl_id, [dotSegment](unsigned char c) { return Platform::Net::IsUnreserved(c) && !(dotSegment && c == '.'); });
 }
 
 // The view model lives for the whole process (see the class), so `this` outlives every suspension below.
@@ -246,8 +246,8 @@ FireAndForget MainViewModel::LoadOption() {
 
         const auto categories = co_await AppServices::GetStringAsync(Constants::GameCategory_API);
         auto list = DeserializeObject<std::optional<std::vector<std::shared_ptr<GameCategoryRootObject>>>>(categories);
-        GameCategoryItemList(list ? std::make_shared<ObservableCollection<std::shared_ptr<GameCategoryRootObject>>>(std::move(*list))
-                                  : nullptr);
+        GameCategoryItemList(
+            list ? std::make_shared<ObservableCollection<std::shared_ptr<GameCategoryRootObject>>>(std::move(*list)) : nullptr);
     } catch (...) {
         // what was listed before the failure stays
     }

@@ -24,7 +24,7 @@ struct PlayerItem {
     std::optional<std::string> cover;
 };
 
-QUILLORA_MEMBERS(PlayerItem, ignoreUids, uid, roomid, nickName, veylID, videoSrc, data5, veylRoomChatValueUrl,
-                 roomStatus, countryCode, sharerCode, wsUrl, cover)
+QUILLORA_MEMBERS(PlayerItem, ignoreUids, uid, roomid, nickName, veylID, videoSrc, data5, veylRoomChatValueUrl, roomStatus,
+                 countryCode, sharerCode, wsUrl, cover)
 
 }  // namespace Quillora::ViewModels

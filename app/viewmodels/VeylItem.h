@@ -55,8 +55,8 @@ struct VeylItem {
 
 QUILLORA_MEMBERS(VeylItem::Data2, bigUrl, gender)
 QUILLORA_MEMBERS(VeylItem::Data4, st, auth_type, auth_info)
-QUILLORA_MEMBERS(VeylItem, is_ads, room_id, sid, owner, room_name, user_count, time_stamp, is_locked, public_id,
-                 room_flag, room_topic, veyl_id, country, country_name, cover_l, cover_m, data1, data4, data5, loc,
-                 nick_name, rectype, room_remark, data2, roomtype, cn, link, ws)
+QUILLORA_MEMBERS(VeylItem, is_ads, room_id, sid, owner, room_name, user_count, time_stamp, is_locked, public_id, room_flag,
+                 room_topic, veyl_id, country, country_name, cover_l, cover_m, data1, data4, data5, loc, nick_name, rectype,
+                 room_remark, data2, roomtype, cn, link, ws)
 
 }  // namespace Quillora::ViewModels

@@ -7,7 +7,7 @@ namespace Platform::Async {
 namespace {
 thread_local Dispatcher* t_current = nullptr;
 constexpr std::chrono::milliseconds kRecheck{5};
-}
+}  // namespace
 
 Dispatcher& Dispatcher::UI() {
     static Dispatcher* ui = [] {

@@ -7,7 +7,7 @@ namespace Platform::Async {
 namespace {
 std::mutex g_handlerMutex;
 UnhandledExceptionHandler g_handler;
-}
+}  // namespace
 
 void SetUnhandledExceptionHandler(UnhandledExceptionHandler handler) {
     std::lock_guard lock(g_handlerMutex);

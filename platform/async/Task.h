@@ -212,9 +212,7 @@ public:
     Task() = default;
     explicit Task(std::shared_ptr<State> state) : _state(std::move(state)) {}
 
-    static Task FromResult(typename State::Value value)
-        requires(!std::is_void_v<T>)
-    {
+    static Task FromResult(typename State::Value value) requires(!std::is_void_v<T>) {
         auto state = std::make_shared<State>();
         state->TrySetValue(std::move(value));
         return Task(std::move(state));
@@ -273,16 +271,8 @@ public:
 
     Task<T> GetTask() const { return Task<T>(_state); }
 
-    bool TrySetResult(Value value = Value{})
-        requires(std::is_void_v<T>)
-    {
-        return _state->TrySetValue(std::move(value));
-    }
-    bool TrySetResult(Value value)
-        requires(!std::is_void_v<T>)
-    {
-        return _state->TrySetValue(std::move(value));
-    }
+    bool TrySetResult(Value value = Value{}) requires(std::is_void_v<T>) { return _state->TrySetValue(std::move(value)); }
+    bool TrySetResult(Value value) requires(!std::is_void_v<T>) { return _state->TrySetValue(std::move(value)); }
     bool TrySetException(std::exception_ptr error) { return _state->TrySetException(std::move(error)); }
     bool TrySetCanceled() { return TrySetException(std::make_exception_ptr(TaskCanceledException())); }
 

@@ -27,9 +27,7 @@ private:
         std::chrono::steady_clock::time_point due;
         unsigned long long sequence;  // keeps equal due times in the order they were scheduled
         std::function<void()> callback;
-        bool operator>(const Entry& other) const {
-            return due != other.due ? due > other.due : sequence > other.sequence;
-        }
+        bool operator>(const Entry& other) const { return due != other.due ? due > other.due : sequence > other.sequence; }
     };
 
     void Run() {

@@ -11,14 +11,10 @@ namespace {
 constexpr std::chrono::milliseconds FrameInterval{16};
 }
 
-std::chrono::nanoseconds SystemCompositionClock::Now() const {
-    return std::chrono::steady_clock::now().time_since_epoch();
-}
+std::chrono::nanoseconds SystemCompositionClock::Now() const { return std::chrono::steady_clock::now().time_since_epoch(); }
 
 void SystemCompositionClock::RequestFrame(std::function<void()> frame) {
-    Async::Timer::After(FrameInterval, [frame = std::move(frame)]() mutable {
-        Async::Dispatcher::UI().Post(std::move(frame));
-    });
+    Async::Timer::After(FrameInterval, [frame = std::move(frame)]() mutable { Async::Dispatcher::UI().Post(std::move(frame)); });
 }
 
 void ManualCompositionClock::Advance(std::chrono::nanoseconds step) {

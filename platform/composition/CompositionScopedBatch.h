@@ -19,7 +19,8 @@ class CompositionScopedBatch {
 public:
     using CompletedHandler = std::function<void()>;
 
-    CompositionScopedBatch(Composition::Compositor& compositor, CompositionBatchTypes kind) : _compositor(compositor), _kind(kind) {}
+    CompositionScopedBatch(Composition::Compositor& compositor, CompositionBatchTypes kind)
+        : _compositor(compositor), _kind(kind) {}
     CompositionScopedBatch(const CompositionScopedBatch&) = delete;
     CompositionScopedBatch& operator=(const CompositionScopedBatch&) = delete;
 

@@ -19,7 +19,8 @@ AnimatedProperty ParseProperty(std::string_view name) {
 
 AnimatedProperty ExpectScalar(std::string_view name) {
     const AnimatedProperty property = ParseProperty(name);
-    if (property == AnimatedProperty::Offset) throw ArgumentException("The animation does not fit the property's type.", "animation");
+    if (property == AnimatedProperty::Offset)
+        throw ArgumentException("The animation does not fit the property's type.", "animation");
     return property;
 }
 
@@ -78,8 +79,8 @@ std::shared_ptr<const CompositionEasingFunction> Compositor::CreateLinearEasingF
     return std::make_shared<LinearEasingFunction>();
 }
 
-std::shared_ptr<const CompositionEasingFunction> Compositor::CreateCubicBezierEasingFunction(float x1, float y1,
-                                                                                             float x2, float y2) const {
+std::shared_ptr<const CompositionEasingFunction> Compositor::CreateCubicBezierEasingFunction(float x1, float y1, float x2,
+                                                                                             float y2) const {
     return std::make_shared<CubicBezierEasingFunction>(x1, y1, x2, y2);
 }
 
@@ -144,8 +145,8 @@ Async::Task<void> Compositor::Start(Visual& visual, AnimatedProperty property, A
     }
     std::variant<float, Vector3> startingValue = visual._offset;
     if (const float* channel = Channel(visual._offset, visual._opacity, property)) startingValue = *channel;
-    Running running{visual.weak_from_this(), &visual, property, std::move(animation), _clock->Now(), startingValue, {},
-                    _openBatches};
+    Running running{visual.weak_from_this(), &visual,       property, std::move(animation),
+                    _clock->Now(),           startingValue, {},       _openBatches};
     for (auto& batch : running.batches) ++batch->_pending;
     auto task = running.done.GetTask();
     if (std::holds_alternative<ExpressionAnimation>(running.animation)) {
@@ -159,9 +160,8 @@ Async::Task<void> Compositor::Start(Visual& visual, AnimatedProperty property, A
 }
 
 void Compositor::Stop(const Visual& visual, AnimatedProperty property) {
-    auto found = std::find_if(_running.begin(), _running.end(), [&](const Running& r) {
-        return r.target == &visual && r.property == property;
-    });
+    auto found = std::find_if(_running.begin(), _running.end(),
+                              [&](const Running& r) { return r.target == &visual && r.property == property; });
     if (found == _running.end()) return;
     Running stopped = std::move(*found);
     _running.erase(found);
@@ -171,7 +171,8 @@ void Compositor::Stop(const Visual& visual, AnimatedProperty property) {
 }
 
 void Compositor::StopOffsets(const Visual& visual) {
-    for (const auto property : {AnimatedProperty::Offset, AnimatedProperty::OffsetX, AnimatedProperty::OffsetY, AnimatedProperty::OffsetZ}) {
+    for (const auto property :
+         {AnimatedProperty::Offset, AnimatedProperty::OffsetX, AnimatedProperty::OffsetY, AnimatedProperty::OffsetZ}) {
         Stop(visual, property);
     }
 }
@@ -195,7 +196,8 @@ void Compositor::Apply(Running& running, float progress) {
 void Compositor::ApplyExpression(Running& running) {
     const auto visual = running.visual.lock();
     if (!visual) return;
-    *Channel(visual->_offset, visual->_opacity, running.property) = std::get<ExpressionAnimation>(running.animation).EvaluateScalar();
+    *Channel(visual->_offset, visual->_opacity, running.property) =
+        std::get<ExpressionAnimation>(running.animation).EvaluateScalar();
 }
 
 void Compositor::RequestFrame() {

@@ -40,7 +40,7 @@ public:
     std::shared_ptr<CompositionScopedBatch> CreateScopedBatch(CompositionBatchTypes batchType);
     std::shared_ptr<const CompositionEasingFunction> CreateLinearEasingFunction() const;
     std::shared_ptr<const CompositionEasingFunction> CreateCubicBezierEasingFunction(float x1, float y1, float x2,
-                                                                                      float y2) const;
+                                                                                     float y2) const;
 
     const std::shared_ptr<CompositionClock>& Clock() const { return _clock; }
     // The running animations end where they are, then everything follows the new clock.

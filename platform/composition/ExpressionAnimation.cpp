@@ -8,8 +8,25 @@
 
 namespace Platform::Composition {
 
-enum class Op { Number, Path, Negate, Not, Add, Subtract, Multiply, Divide, Less, LessEqual, Greater, GreaterEqual,
-                Equal, NotEqual, And, Or, Conditional };
+enum class Op {
+    Number,
+    Path,
+    Negate,
+    Not,
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Less,
+    LessEqual,
+    Greater,
+    GreaterEqual,
+    Equal,
+    NotEqual,
+    And,
+    Or,
+    Conditional
+};
 
 struct ExpressionAnimation::Node {
     Op op = Op::Number;

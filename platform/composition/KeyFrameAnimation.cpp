@@ -25,7 +25,8 @@ float CubicBezierEasingFunction::Ease(float progress) const {
     float low = 0, high = 1, t = progress;
     for (int i = 0; i < 40; ++i) {
         t = (low + high) / 2;
-        if (Bezier(_x1, _x2, t) < progress) low = t; else high = t;
+        if (Bezier(_x1, _x2, t) < progress) low = t;
+        else high = t;
     }
     return Bezier(_y1, _y2, t);
 }

@@ -47,8 +47,7 @@ public:
     };
 
     // ArgumentOutOfRangeException unless progress lies in [0, 1]; a frame at an existing progress replaces it.
-    void InsertKeyFrame(float normalizedProgressKey, T value,
-                        std::shared_ptr<const CompositionEasingFunction> easing = nullptr);
+    void InsertKeyFrame(float normalizedProgressKey, T value, std::shared_ptr<const CompositionEasingFunction> easing = nullptr);
     const std::vector<KeyFrame>& KeyFrames() const { return _keyFrames; }
 
     std::chrono::milliseconds Duration() const { return _duration; }

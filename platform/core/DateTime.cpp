@@ -24,9 +24,7 @@ constexpr std::int64_t MaxMilliseconds = DaysTo10000 * MillisecondsPerDay;
 constexpr std::array<int, 13> DaysToMonth365{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr std::array<int, 13> DaysToMonth366{0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-const std::array<int, 13>& DaysToMonth(int year) {
-    return DateTime::IsLeapYear(year) ? DaysToMonth366 : DaysToMonth365;
-}
+const std::array<int, 13>& DaysToMonth(int year) { return DateTime::IsLeapYear(year) ? DaysToMonth366 : DaysToMonth365; }
 
 std::int64_t DateToTicks(int year, int month, int day) {
     if (year < 1 || year > 9999 || month < 1 || month > 12)
@@ -83,7 +81,9 @@ TimeSpan::TimeSpan(int hours, int minutes, int seconds) : TimeSpan(0, hours, min
 
 TimeSpan::TimeSpan(int days, int hours, int minutes, int seconds, int milliseconds) {
     const __int128 millis = (static_cast<__int128>(days) * 86400 + static_cast<__int128>(hours) * 3600 +
-                             static_cast<__int128>(minutes) * 60 + seconds) * 1000 + milliseconds;
+                             static_cast<__int128>(minutes) * 60 + seconds) *
+                                1000 +
+                            milliseconds;
     const __int128 ticks = millis * TicksPerMillisecond;
     if (ticks > INT64_MAX || ticks < INT64_MIN)
         throw ArgumentOutOfRangeException("ticks", "TimeSpan overflowed because the duration is too long.");
@@ -122,8 +122,7 @@ TimeSpan TimeSpan::operator-(TimeSpan other) const {
 }
 
 TimeSpan TimeSpan::operator-() const {
-    if (_ticks == INT64_MIN)
-        throw OverflowException("Negating the minimum value of a twos complement number is invalid.");
+    if (_ticks == INT64_MIN) throw OverflowException("Negating the minimum value of a twos complement number is invalid.");
     return TimeSpan(-_ticks);
 }
 

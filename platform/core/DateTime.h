@@ -71,8 +71,7 @@ public:
     // Out-of-range arguments raise ArgumentOutOfRangeException.
     explicit DateTime(std::int64_t ticks, DateTimeKind kind = DateTimeKind::Unspecified);
     DateTime(int year, int month, int day);
-    DateTime(int year, int month, int day, int hour, int minute, int second,
-             DateTimeKind kind = DateTimeKind::Unspecified);
+    DateTime(int year, int month, int day, int hour, int minute, int second, DateTimeKind kind = DateTimeKind::Unspecified);
     DateTime(int year, int month, int day, int hour, int minute, int second, int millisecond,
              DateTimeKind kind = DateTimeKind::Unspecified);
 

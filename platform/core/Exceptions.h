@@ -98,8 +98,7 @@ public:
 // The special case raised when an awaited task itself ended cancelled.
 class TaskCanceledException : public OperationCanceledException {
 public:
-    explicit TaskCanceledException(const std::string& message = "A task was canceled.")
-        : OperationCanceledException(message) {}
+    explicit TaskCanceledException(const std::string& message = "A task was canceled.") : OperationCanceledException(message) {}
 };
 
 }  // namespace Platform

@@ -12,9 +12,7 @@ namespace Platform::Globalization {
 
 namespace {
 
-bool IsInvariantLocale(std::string_view name) {
-    return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
-}
+bool IsInvariantLocale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C."); }
 
 bool IsFieldLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 

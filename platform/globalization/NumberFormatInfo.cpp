@@ -22,9 +22,7 @@ std::string Utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-bool IsInvariantLocale(std::string_view name) {
-    return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C.");
-}
+bool IsInvariantLocale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C."); }
 
 }  // namespace
 

@@ -27,8 +27,8 @@ Async::Task<QByteArray> ReadToEnd(std::shared_ptr<Storage::Streams::IRandomAcces
     constexpr std::uint64_t block = 16u << 20;
     while (static_cast<std::uint64_t>(bytes.size()) < remaining) {
         const auto count = static_cast<std::uint32_t>(std::min(block, remaining - static_cast<std::uint64_t>(bytes.size())));
-        const auto reading = stream->ReadAsync(Storage::Streams::Buffer(count), count,
-                                               Storage::Streams::InputStreamOptions::None);
+        const auto reading =
+            stream->ReadAsync(Storage::Streams::Buffer(count), count, Storage::Streams::InputStreamOptions::None);
         const auto read = co_await reading;
         if (read.Length() == 0) break;
         bytes.append(reinterpret_cast<const char*>(read.Data()), static_cast<qsizetype>(read.Length()));
@@ -43,8 +43,8 @@ QImage Decode(const QByteArray& bytes) {
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
-                              BitmapDecoder::MaxPixels) {
+    if (size.isValid() &&
+        static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > BitmapDecoder::MaxPixels) {
         throw ImagingException("The picture has too many pixels to decode.");
     }
     QImage image = reader.read();
@@ -108,15 +108,15 @@ Async::Task<std::shared_ptr<PixelDataProvider>> BitmapDecoder::GetPixelDataAsync
                              ExifOrientationMode::IgnoreExifOrientation, ColorManagementMode::DoNotColorManage);
 }
 
-Async::Task<std::shared_ptr<PixelDataProvider>> BitmapDecoder::GetPixelDataAsync(
-    Imaging::BitmapPixelFormat pixelFormat, Imaging::BitmapAlphaMode alphaMode, const BitmapTransform& transform,
-    ExifOrientationMode, ColorManagementMode) const {
+Async::Task<std::shared_ptr<PixelDataProvider>> BitmapDecoder::GetPixelDataAsync(Imaging::BitmapPixelFormat pixelFormat,
+                                                                                 Imaging::BitmapAlphaMode alphaMode,
+                                                                                 const BitmapTransform& transform,
+                                                                                 ExifOrientationMode, ColorManagementMode) const {
     const QImage::Format target = ToQImageFormat(pixelFormat, alphaMode);
     const int width = transform.ScaledWidth() ? static_cast<int>(transform.ScaledWidth()) : _image.width();
     const int height = transform.ScaledHeight() ? static_cast<int>(transform.ScaledHeight()) : _image.height();
-    const auto mode = transform.InterpolationMode() == BitmapInterpolationMode::NearestNeighbor
-                          ? Qt::FastTransformation
-                          : Qt::SmoothTransformation;
+    const auto mode = transform.InterpolationMode() == BitmapInterpolationMode::NearestNeighbor ? Qt::FastTransformation
+                                                                                                : Qt::SmoothTransformation;
     return Storage::Detail::RunAsync([image = _image, width, height, mode, target] {
         // Scaling first keeps the conversion to the small picture.
         QImage scaled = (width == image.width() && height == image.height())

@@ -24,12 +24,13 @@ bool IsInstalled(BitmapCodecId id) {
 
 Async::Task<std::shared_ptr<BitmapEncoder>> BitmapEncoder::CreateAsync(
     BitmapCodecId encoderId, std::shared_ptr<Storage::Streams::IRandomAccessStream> stream) {
-    if (!stream) return Async::Task<std::shared_ptr<BitmapEncoder>>::FromException(
-        std::make_exception_ptr(ArgumentNullException("stream")));
-    if (!IsInstalled(encoderId)) return Async::Task<std::shared_ptr<BitmapEncoder>>::FromException(
-        std::make_exception_ptr(ArgumentException("No codec is installed for this encoder.", "encoderId")));
-    return Async::Task<std::shared_ptr<BitmapEncoder>>::FromResult(
-        std::make_shared<BitmapEncoder>(encoderId, std::move(stream)));
+    if (!stream)
+        return Async::Task<std::shared_ptr<BitmapEncoder>>::FromException(
+            std::make_exception_ptr(ArgumentNullException("stream")));
+    if (!IsInstalled(encoderId))
+        return Async::Task<std::shared_ptr<BitmapEncoder>>::FromException(
+            std::make_exception_ptr(ArgumentException("No codec is installed for this encoder.", "encoderId")));
+    return Async::Task<std::shared_ptr<BitmapEncoder>>::FromResult(std::make_shared<BitmapEncoder>(encoderId, std::move(stream)));
 }
 
 void BitmapEncoder::SetPixelData(BitmapPixelFormat pixelFormat, BitmapAlphaMode alphaMode, std::uint32_t width,

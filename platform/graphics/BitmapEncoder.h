@@ -32,8 +32,8 @@ public:
     Imaging::BitmapTransform& BitmapTransform() { return _transform; }
 
     // Four bytes a pixel, width times height of them; ArgumentException when the bytes do not fit the size.
-    void SetPixelData(BitmapPixelFormat pixelFormat, BitmapAlphaMode alphaMode, std::uint32_t width,
-                      std::uint32_t height, double dpiX, double dpiY, std::vector<std::uint8_t> pixels);
+    void SetPixelData(BitmapPixelFormat pixelFormat, BitmapAlphaMode alphaMode, std::uint32_t width, std::uint32_t height,
+                      double dpiX, double dpiY, std::vector<std::uint8_t> pixels);
 
     // Encodes off the calling thread and writes the file at the stream's position. InvalidOperationException
     // without pixel data; ImagingException when the codec fails.

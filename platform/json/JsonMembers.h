@@ -30,7 +30,9 @@ constexpr Member<R, M> MakeMember(std::string_view name, M R::*pointer) {
 }
 
 template <class R>
-concept Record = requires { QuilloraMembers(static_cast<const R*>(nullptr)); };
+concept Record = requires {
+    QuilloraMembers(static_cast<const R*>(nullptr));
+};
 
 template <Record R>
 constexpr auto RecordMembers() {
@@ -52,17 +54,20 @@ constexpr void ForEachMember(F&& f) {
 
 #define QUILLORA_MEMBERS_PARENS ()
 // Enough rescans for records of up to 64 members.
-#define QUILLORA_MEMBERS_EXPAND(...) QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(__VA_ARGS__))))
-#define QUILLORA_MEMBERS_EXPAND3(...) QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(__VA_ARGS__))))
-#define QUILLORA_MEMBERS_EXPAND2(...) QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(__VA_ARGS__))))
+#define QUILLORA_MEMBERS_EXPAND(...) \
+    QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(QUILLORA_MEMBERS_EXPAND3(__VA_ARGS__))))
+#define QUILLORA_MEMBERS_EXPAND3(...) \
+    QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(QUILLORA_MEMBERS_EXPAND2(__VA_ARGS__))))
+#define QUILLORA_MEMBERS_EXPAND2(...) \
+    QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(QUILLORA_MEMBERS_EXPAND1(__VA_ARGS__))))
 #define QUILLORA_MEMBERS_EXPAND1(...) __VA_ARGS__
 #define QUILLORA_MEMBERS_ENTRY(Type, name) ::Platform::Json::MakeMember(#name, &Type::name)
 #define QUILLORA_MEMBERS_EACH(Type, first, ...) \
     QUILLORA_MEMBERS_ENTRY(Type, first) __VA_OPT__(, QUILLORA_MEMBERS_AGAIN QUILLORA_MEMBERS_PARENS(Type, __VA_ARGS__))
 #define QUILLORA_MEMBERS_AGAIN() QUILLORA_MEMBERS_EACH
 
-#define QUILLORA_MEMBERS(Type, ...)                                                          \
-    [[maybe_unused]] constexpr auto QuilloraMembers(const Type*) {                           \
+#define QUILLORA_MEMBERS(Type, ...)                                                                \
+    [[maybe_unused]] constexpr auto QuilloraMembers(const Type*) {                                 \
         return std::make_tuple(QUILLORA_MEMBERS_EXPAND(QUILLORA_MEMBERS_EACH(Type, __VA_ARGS__))); \
-    }                                                                                        \
+    }                                                                                              \
     [[maybe_unused]] constexpr std::string_view QuilloraRecordName(const Type*) { return #Type; }

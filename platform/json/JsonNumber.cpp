@@ -1,9 +1,9 @@
 #include "platform/json/JsonNumber.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 #include <system_error>
 

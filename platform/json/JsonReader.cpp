@@ -10,9 +10,7 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
 
-bool IsIdentifierStart(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
-}
+bool IsIdentifierStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$'; }
 
 bool IsIdentifierPart(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9'); }
 
@@ -119,8 +117,16 @@ JsonValueType JsonReader::PeekType() {
     case 'f': return JsonValueType::Boolean;
     case 'n': return JsonValueType::Null;
     case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return JsonValueType::Number;
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return JsonValueType::Number;
     case '\'':
         if (_options.Lenient) return JsonValueType::String;
         break;
@@ -257,8 +263,8 @@ void JsonReader::DecodeEscape() {
             const long low = more ? hex4(_pos + 2) : -1;
             if (low < 0xDC00 || low > 0xDFFF) FailAt(at, "Unpaired surrogate in a \\u escape");
             _pos += 6;
-            AppendUtf8(_scratch, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) +
-                                     (static_cast<char32_t>(low) - 0xDC00));
+            AppendUtf8(_scratch,
+                       0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00));
             return;
         }
         AppendUtf8(_scratch, static_cast<char32_t>(unit));

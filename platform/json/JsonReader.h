@@ -24,8 +24,7 @@ struct JsonReaderOptions {
 // The one error of reading: bad syntax, too deep a nesting, or a value that does not fit its target.
 class JsonReaderException : public Exception {
 public:
-    JsonReaderException(const std::string& message, std::size_t position)
-        : Exception(message), _position(position) {}
+    JsonReaderException(const std::string& message, std::size_t position) : Exception(message), _position(position) {}
     // Byte offset into the text where the problem was found.
     std::size_t Position() const noexcept { return _position; }
 

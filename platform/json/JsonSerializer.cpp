@@ -122,7 +122,10 @@ void JsonConverter<std::optional<std::string>>::Read(JsonReader& reader, std::op
     case JsonValueType::String: target.emplace(reader.ReadString()); return;
     case JsonValueType::Number: target.emplace(reader.ReadNumber()); return;
     case JsonValueType::Boolean: target.emplace(reader.ReadBoolean() ? "true" : "false"); return;
-    case JsonValueType::Null: reader.ReadNull(); target.reset(); return;
+    case JsonValueType::Null:
+        reader.ReadNull();
+        target.reset();
+        return;
     default: reader.Fail("A text cannot take a JSON object or array");
     }
 }

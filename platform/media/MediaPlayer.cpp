@@ -129,12 +129,10 @@ void MediaPlayer::EnsureCore() {
     };
     // Take nothing from the user's mpv set-up. Video goes to our renderer, sound to the first desktop output
     // that opens, or nowhere.
-    bool ok = set("vo", _outputs.video ? "libmpv" : "null") &&
-              set("ao", _outputs.audio ? "pipewire,pulse,alsa" : "null") && set("audio-fallback-to-null", "yes") &&
-              set("audio-client-name", "Quillora") &&
-              set("config", "no") && set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") &&
-              set("input-default-bindings", "no") && set("idle", "yes") &&
-              set("tls-verify", "yes") && set("mute", _muted ? "yes" : "no");
+    bool ok = set("vo", _outputs.video ? "libmpv" : "null") && set("ao", _outputs.audio ? "pipewire,pulse,alsa" : "null") &&
+              set("audio-fallback-to-null", "yes") && set("audio-client-name", "Quillora") && set("config", "no") &&
+              set("terminal", "no") && set("ytdl", "no") && set("load-scripts", "no") && set("input-default-bindings", "no") &&
+              set("idle", "yes") && set("tls-verify", "yes") && set("mute", _muted ? "yes" : "no");
     // A silent stream host is given up on after this many seconds without a byte. A master playlist that fails
     // in ffmpeg is tried once more as mpv's own playlist, so a room's failure comes within twice that.
     ok = ok && set("network-timeout", "10");
@@ -343,8 +341,7 @@ void MediaPlayer::Handle(const mpv_event& event) {
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

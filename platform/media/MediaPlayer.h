@@ -176,11 +176,11 @@ private:
 
     mpv_handle* _mpv = nullptr;
     std::unique_ptr<Wakeup> _wakeup;
-    std::unique_ptr<Detail::VideoRenderer> _video;  // freed before the core
+    std::unique_ptr<Detail::VideoRenderer> _video;           // freed before the core
     std::atomic<Detail::VideoRenderer*> _renderer{nullptr};  // the same, for readers on any thread
     // The playlist entry of the source last set: 0 when there is none, -1 for whatever a redirect starts next.
     std::int64_t _requestedEntry = 0;
-    std::int64_t _startedEntry = 0;    // the entry mpv is on now
+    std::int64_t _startedEntry = 0;  // the entry mpv is on now
     bool _playing = false;
     bool _buffering = false;
     std::string _lastError;  // mpv's last error message, to explain a failure

@@ -143,10 +143,8 @@ void VideoRenderer::Render(int width, int height) {
     int size[2] = {width, height};
     std::size_t strideBytes = static_cast<std::size_t>(stride);
     mpv_render_param params[] = {
-        {MPV_RENDER_PARAM_SW_SIZE, size},
-        {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(PixelFormat)},
-        {MPV_RENDER_PARAM_SW_STRIDE, &strideBytes},
-        {MPV_RENDER_PARAM_SW_POINTER, buffer->data()},
+        {MPV_RENDER_PARAM_SW_SIZE, size},           {MPV_RENDER_PARAM_SW_FORMAT, const_cast<char*>(PixelFormat)},
+        {MPV_RENDER_PARAM_SW_STRIDE, &strideBytes}, {MPV_RENDER_PARAM_SW_POINTER, buffer->data()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     if (mpv_render_context_render(_context, params) < 0) return;

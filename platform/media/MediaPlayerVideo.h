@@ -49,10 +49,10 @@ private:
 
     mutable std::mutex _mutex;  // guards what follows up to the thread
     std::condition_variable _wake;
-    bool _update = false;   // mpv asked for an update
-    bool _redraw = false;   // the output size changed
+    bool _update = false;  // mpv asked for an update
+    bool _redraw = false;  // the output size changed
     bool _quit = false;
-    bool _hasVideo = false; // mpv has had a frame to draw
+    bool _hasVideo = false;  // mpv has had a frame to draw
     int _width = 0;
     int _height = 0;
     std::optional<VideoFrame> _current;

@@ -59,9 +59,7 @@ bool SameHost(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string HostText(const std::string& host) {
-    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
-}
+std::string HostText(const std::string& host) { return host.find(':') != std::string::npos ? "[" + host + "]" : host; }
 
 }  // namespace
 

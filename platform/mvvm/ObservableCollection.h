@@ -38,7 +38,10 @@ public:
 private:
     NotifyCollectionChangedEventArgs(NotifyCollectionChangedAction action, std::vector<T> newItems, std::ptrdiff_t newIndex,
                                      std::vector<T> oldItems, std::ptrdiff_t oldIndex)
-        : _action(action), _newItems(std::move(newItems)), _newStartingIndex(newIndex), _oldItems(std::move(oldItems)),
+        : _action(action),
+          _newItems(std::move(newItems)),
+          _newStartingIndex(newIndex),
+          _oldItems(std::move(oldItems)),
           _oldStartingIndex(oldIndex) {}
 
     NotifyCollectionChangedAction _action;

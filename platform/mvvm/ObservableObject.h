@@ -16,9 +16,7 @@ public:
     ObservableObject(const ObservableObject&) = delete;
     ObservableObject& operator=(const ObservableObject&) = delete;
 
-    EventToken PropertyChanged(PropertyChangedEventHandler handler) override {
-        return _propertyChanged.Add(std::move(handler));
-    }
+    EventToken PropertyChanged(PropertyChangedEventHandler handler) override { return _propertyChanged.Add(std::move(handler)); }
     void PropertyChanged(EventToken token) override { _propertyChanged.Remove(token); }
 
 protected:

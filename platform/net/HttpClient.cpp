@@ -26,8 +26,10 @@ struct PendingRequest {
 std::string TimeoutMessage(std::chrono::milliseconds timeout) {
     char seconds[32];
     const auto end = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(timeout.count()) / 1000.0,
-                                    std::chars_format::general, 6).ptr;
-    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds, end) + " seconds elapsing.";
+                                   std::chars_format::general, 6)
+                         .ptr;
+    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds, end) +
+           " seconds elapsing.";
 }
 
 std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::shared_ptr<HttpRequestMessage> request) {
@@ -43,15 +45,12 @@ std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::s
 void Finish(PendingRequest& pending, TransferResult result) {
     try {
         switch (result.Outcome) {
-            case TransferOutcome::Completed:
-                pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
-                return;
-            case TransferOutcome::TimedOut:
-                throw TaskCanceledException(TimeoutMessage(pending.timeout));
-            case TransferOutcome::Canceled:
-                throw TaskCanceledException();
-            case TransferOutcome::Failed:
-                throw HttpRequestException(result.ErrorMessage);
+        case TransferOutcome::Completed:
+            pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
+            return;
+        case TransferOutcome::TimedOut: throw TaskCanceledException(TimeoutMessage(pending.timeout));
+        case TransferOutcome::Canceled: throw TaskCanceledException();
+        case TransferOutcome::Failed: throw HttpRequestException(result.ErrorMessage);
         }
     } catch (...) {
         pending.completion.TrySetException(std::current_exception());
@@ -135,7 +134,8 @@ HttpClient::ResponseTask HttpClient::SendAsync(std::shared_ptr<HttpRequestMessag
         transfer.MaxResponseBytes = maxResponseBytes;
         for (const auto& header : request->Headers()) transfer.Headers.emplace_back(header.Name, HttpHeaders::JoinValues(header));
         for (const auto& header : _defaultRequestHeaders) {
-            if (!request->Headers().Contains(header.Name)) transfer.Headers.emplace_back(header.Name, HttpHeaders::JoinValues(header));
+            if (!request->Headers().Contains(header.Name))
+                transfer.Headers.emplace_back(header.Name, HttpHeaders::JoinValues(header));
         }
         if (const auto& content = request->Content()) {
             for (const auto& header : content->Headers()) {
@@ -183,7 +183,8 @@ HttpClient::ResponseTask HttpClient::PostAsync(std::string_view requestUri, std:
     return Send(HttpMethod::Post(), requestUri, std::move(content), std::move(token));
 }
 
-HttpClient::ResponseTask HttpClient::PostAsync(const Uri& requestUri, std::shared_ptr<HttpContent> content, CancellationToken token) {
+HttpClient::ResponseTask HttpClient::PostAsync(const Uri& requestUri, std::shared_ptr<HttpContent> content,
+                                               CancellationToken token) {
     auto request = std::make_shared<HttpRequestMessage>(HttpMethod::Post(), requestUri);
     request->Content(std::move(content));
     return SendAsync(std::move(request), std::move(token));

@@ -56,7 +56,8 @@ public:
 
     ResponseTask GetAsync(std::string_view requestUri, Async::CancellationToken token = {});
     ResponseTask GetAsync(const Uri& requestUri, Async::CancellationToken token = {});
-    ResponseTask PostAsync(std::string_view requestUri, std::shared_ptr<HttpContent> content, Async::CancellationToken token = {});
+    ResponseTask PostAsync(std::string_view requestUri, std::shared_ptr<HttpContent> content,
+                           Async::CancellationToken token = {});
     ResponseTask PostAsync(const Uri& requestUri, std::shared_ptr<HttpContent> content, Async::CancellationToken token = {});
     ResponseTask SendAsync(std::shared_ptr<HttpRequestMessage> request, Async::CancellationToken token = {});
 

@@ -45,7 +45,8 @@ public:
 // Text in the named character set; Content-Type is mediaType with that charset.
 class StringContent : public ByteArrayContent {
 public:
-    explicit StringContent(std::string_view content, std::string_view encoding = "utf-8", std::string_view mediaType = "text/plain");
+    explicit StringContent(std::string_view content, std::string_view encoding = "utf-8",
+                           std::string_view mediaType = "text/plain");
 };
 
 // Name/value pairs in order, escaped as an HTML form does: "a=1&b=x+y".

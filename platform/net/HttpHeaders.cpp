@@ -12,7 +12,9 @@ using namespace Detail;
 
 namespace {
 
-bool BreaksMessage(std::string_view value) { return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool BreaksMessage(std::string_view value) {
+    return value.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 
 [[noreturn]] void ThrowFormat(std::string_view value) {
     throw FormatException("The format of value '" + std::string(value) + "' is invalid.");
@@ -22,13 +24,14 @@ bool BreaksMessage(std::string_view value) { return value.find_first_of(std::str
 
 bool Detail::IsContentHeaderName(std::string_view name) {
     static constexpr std::array<std::string_view, 11> names = {
-        "Allow",         "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Length", "Content-Location",
-        "Content-MD5",   "Content-Range",       "Content-Type",     "Expires",          "Last-Modified"};
+        "Allow",       "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Length", "Content-Location",
+        "Content-MD5", "Content-Range",       "Content-Type",     "Expires",          "Last-Modified"};
     return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return EqualsIgnoreCase(n, name); });
 }
 
 const HttpHeaders::Header* HttpHeaders::Find(std::string_view name) const {
-    const auto it = std::find_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
+    const auto it =
+        std::find_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
     return it == _headers.end() ? nullptr : &*it;
 }
 
@@ -76,7 +79,8 @@ bool HttpHeaders::TryAddWithoutValidation(std::string_view name, std::string_vie
 }
 
 bool HttpHeaders::Remove(std::string_view name) {
-    const auto it = std::remove_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
+    const auto it =
+        std::remove_if(_headers.begin(), _headers.end(), [&](const Header& h) { return EqualsIgnoreCase(h.Name, name); });
     const bool removed = it != _headers.end();
     _headers.erase(it, _headers.end());
     return removed;
@@ -99,7 +103,8 @@ std::vector<std::string> HttpHeaders::GetValues(std::string_view name) const {
 
 std::string HttpHeaders::JoinValues(const Header& header) {
     // Products and comments of User-Agent and Server are separated by spaces, not commas.
-    const std::string_view separator = EqualsIgnoreCase(header.Name, "User-Agent") || EqualsIgnoreCase(header.Name, "Server") ? " " : ", ";
+    const std::string_view separator =
+        EqualsIgnoreCase(header.Name, "User-Agent") || EqualsIgnoreCase(header.Name, "Server") ? " " : ", ";
     std::string out;
     for (const auto& value : header.Values) {
         if (!out.empty()) out += separator;

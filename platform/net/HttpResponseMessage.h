@@ -43,6 +43,6 @@ private:
 namespace Detail {
 // The standard phrase of a status code, or "" when it has none; HTTP/2 replies carry no phrase of their own.
 std::string StandardReasonPhrase(int statusCode);
-}
+}  // namespace Detail
 
 }  // namespace Platform::Net

@@ -19,7 +19,7 @@ namespace Platform::Networking::Connectivity {
 
 namespace {
 
-constexpr unsigned long RouteUp = 0x0001;       // RTF_UP
+constexpr unsigned long RouteUp = 0x0001;      // RTF_UP
 constexpr unsigned long RouteReject = 0x0200;  // RTF_REJECT: an unreachable route, not a way out
 
 struct DefaultRoute {
@@ -29,7 +29,8 @@ struct DefaultRoute {
 };
 
 std::optional<unsigned long> ParseHex(const std::string& text) {
-    if (text.empty() || text.size() > 16 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); }))
+    if (text.empty() || text.size() > 16 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); }))
         return std::nullopt;
     return std::stoul(text, nullptr, 16);
 }
@@ -60,7 +61,9 @@ void ReadIpv6Routes(std::string_view text, std::vector<DefaultRoute>& routes) {
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
         std::string destination, prefix, source, sourcePrefix, nextHop, metric, refCount, use, flags, iface;
-        if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >> use >> flags >> iface)) continue;
+        if (!(fields >> destination >> prefix >> source >> sourcePrefix >> nextHop >> metric >> refCount >> use >> flags >>
+              iface))
+            continue;
         const auto flagBits = ParseHex(flags);
         const auto metricValue = ParseHex(metric);
         if (!flagBits || !metricValue || destination != std::string(32, '0') || prefix != "00") continue;
@@ -111,8 +114,8 @@ std::vector<Detail::InterfaceInfo> ListInterfaces() {
 
 }  // namespace
 
-std::shared_ptr<ConnectionProfile> Detail::ChooseInternetProfile(const std::vector<InterfaceInfo>& interfaces, std::string_view ipv4Routes,
-                                                                 std::string_view ipv6Routes) {
+std::shared_ptr<ConnectionProfile> Detail::ChooseInternetProfile(const std::vector<InterfaceInfo>& interfaces,
+                                                                 std::string_view ipv4Routes, std::string_view ipv6Routes) {
     std::vector<DefaultRoute> routes;
     ReadIpv4Routes(ipv4Routes, routes);
     ReadIpv6Routes(ipv6Routes, routes);

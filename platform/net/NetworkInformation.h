@@ -11,7 +11,8 @@ enum class NetworkConnectivityLevel { None = 0, LocalAccess = 1, ConstrainedInte
 
 class ConnectionProfile {
 public:
-    ConnectionProfile(std::string profileName, NetworkConnectivityLevel level) : _profileName(std::move(profileName)), _level(level) {}
+    ConnectionProfile(std::string profileName, NetworkConnectivityLevel level)
+        : _profileName(std::move(profileName)), _level(level) {}
 
     // The name of the network interface.
     const std::string& ProfileName() const { return _profileName; }
@@ -45,8 +46,8 @@ struct InterfaceInfo {
 };
 
 // The choice above, from the interfaces and the texts of /proc/net/route and /proc/net/ipv6_route.
-std::shared_ptr<ConnectionProfile> ChooseInternetProfile(const std::vector<InterfaceInfo>& interfaces, std::string_view ipv4Routes,
-                                                         std::string_view ipv6Routes);
+std::shared_ptr<ConnectionProfile> ChooseInternetProfile(const std::vector<InterfaceInfo>& interfaces,
+                                                         std::string_view ipv4Routes, std::string_view ipv6Routes);
 
 }  // namespace Detail
 

@@ -60,7 +60,7 @@ std::vector<std::string> SplitList(std::string_view text) {
 }
 
 const std::optional<std::string>& EnvironmentCaFile() {
-    static const std::optional<std::string> value = [] () -> std::optional<std::string> {
+    static const std::optional<std::string> value = []() -> std::optional<std::string> {
         const char* text = std::getenv("QUILLORA_CA_FILE");
         if (!text || !*text) return std::nullopt;
         return std::string(text);
@@ -122,9 +122,7 @@ void NetworkSettings::IdleTimeout(std::chrono::milliseconds value) { WriteTimeou
 
 std::chrono::milliseconds NetworkSettings::WebRequestTimeout() { return ReadTimeout(&Settings::webRequestTimeout); }
 
-void NetworkSettings::WebRequestTimeout(std::chrono::milliseconds value) {
-    WriteTimeout(&Settings::webRequestTimeout, value);
-}
+void NetworkSettings::WebRequestTimeout(std::chrono::milliseconds value) { WriteTimeout(&Settings::webRequestTimeout, value); }
 
 void NetworkSettings::DefaultUserAgent(std::optional<std::string> value) {
     if (value && !(Detail::IsValidFieldValue(*value) && Detail::IsValidUserAgent(*value))) {

@@ -7,8 +7,8 @@ namespace Platform::Net {
 
 // RFC 3986's unreserved characters: ASCII letters, digits and "-", ".", "_", "~".
 constexpr bool IsUnreserved(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-           c == '_' || c == '~';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
+           c == '~';
 }
 
 // Every byte of `text` that `kept` refuses becomes "%" and two upper-case hexadecimal digits; with

@@ -79,7 +79,8 @@ std::string DecodeToUtf8(std::string_view bytes, std::string_view charset) {
 std::string EncodeFromUtf8(std::string_view text, std::string_view charset) {
     if (IsUtf8Name(charset)) return std::string(text);
     Converter converter(charset, "UTF-8");
-    if (!converter.Valid()) throw ArgumentException("'" + std::string(charset) + "' is not a supported encoding name.", "encoding");
+    if (!converter.Valid())
+        throw ArgumentException("'" + std::string(charset) + "' is not a supported encoding name.", "encoding");
     std::string bytes;
     if (!converter.Convert(text, bytes, false)) {
         throw ArgumentException("The text cannot be encoded in '" + std::string(charset) + "'.", "content");

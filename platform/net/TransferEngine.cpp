@@ -96,7 +96,8 @@ bool IsConnectedTo(const std::vector<std::string>& entries, const UrlParts& part
         if (colon == std::string::npos) continue;
         const auto second = entry.find(':', colon + 1);
         const std::string_view host(entry.data(), colon);
-        const std::string_view port = std::string_view(entry).substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+        const std::string_view port =
+            std::string_view(entry).substr(colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
         if ((host.empty() || Detail::EqualsIgnoreCase(host, parts.host)) && (port.empty() || port == parts.port)) return true;
     }
     return false;
@@ -140,7 +141,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
         value += ' ';
         value += Detail::TrimWhitespace(line);
     } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-        result.Headers.emplace_back(std::string(line.substr(0, colon)), std::string(Detail::TrimWhitespace(line.substr(colon + 1))));
+        result.Headers.emplace_back(std::string(line.substr(0, colon)),
+                                    std::string(Detail::TrimWhitespace(line.substr(colon + 1))));
     }
     return size * count;
 }
@@ -166,10 +168,10 @@ bool IsPublicAddress(std::string_view address) {
             std::copy(v6.begin() + 12, v6.end(), v4.begin());
         } else {
             const bool zeroPrefix = std::all_of(v6.begin(), v6.begin() + 15, [](unsigned char b) { return b == 0; });
-            if (zeroPrefix && v6[15] <= 1) return false;              // :: and ::1
-            if ((v6[0] & 0xFE) == 0xFC) return false;                 // fc00::/7 unique local
+            if (zeroPrefix && v6[15] <= 1) return false;                // :: and ::1
+            if ((v6[0] & 0xFE) == 0xFC) return false;                   // fc00::/7 unique local
             if (v6[0] == 0xFE && (v6[1] & 0xC0) == 0x80) return false;  // fe80::/10 link-local
-            if (v6[0] == 0xFF) return false;                          // multicast
+            if (v6[0] == 0xFF) return false;                            // multicast
             return true;
         }
     } else if (inet_pton(AF_INET, text.c_str(), v4.data()) != 1) {
@@ -179,10 +181,10 @@ bool IsPublicAddress(std::string_view address) {
     (void)c;
     (void)d;
     if (a == 0 || a == 10 || a == 127 || a >= 224) return false;  // this network, private, loopback, multicast and reserved
-    if (a == 169 && b == 254) return false;                        // link-local
-    if (a == 172 && (b & 0xF0) == 16) return false;                // 172.16.0.0/12
+    if (a == 169 && b == 254) return false;                       // link-local
+    if (a == 172 && (b & 0xF0) == 16) return false;               // 172.16.0.0/12
     if (a == 192 && b == 168) return false;
-    if (a == 100 && (b & 0xC0) == 64) return false;                // 100.64.0.0/10, carrier-grade NAT
+    if (a == 100 && (b & 0xC0) == 64) return false;  // 100.64.0.0/10, carrier-grade NAT
     return true;
 }
 
@@ -215,14 +217,16 @@ std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
     if (t.request.Timeout.count() > 0) {
         // The total covers every hop.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t.started);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
+        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
     }
 
     const auto& r = t.request;
     Slist headers;
     for (const auto& [name, value] : r.Headers) {
         // A body dropped by a redirect takes its description with it.
-        if (t.bodyDropped && name.size() > 8 && Detail::EqualsIgnoreCase(std::string_view(name).substr(0, 8), "Content-")) continue;
+        if (t.bodyDropped && name.size() > 8 && Detail::EqualsIgnoreCase(std::string_view(name).substr(0, 8), "Content-"))
+            continue;
         Append(headers, value.empty() ? name + ";" : name + ": " + value);  // "Name;" is how libcurl sends an empty value
     }
     // libcurl's own defaults would add fields the caller never asked for.
@@ -289,15 +293,16 @@ std::string Configure(Transfer& t) {
     for (const auto& entry : connectTo) Append(t.connectTo, entry);
     if (t.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
     if (!HasHeader(r, "User-Agent")) {
-        if (const auto userAgent = NetworkSettings::DefaultUserAgent()) curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
+        if (const auto userAgent = NetworkSettings::DefaultUserAgent())
+            curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
     }
     return ApplyHop(t, connectTo);
 }
 
 std::string Seconds(std::chrono::milliseconds value) {
     char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value.count()) / 1000.0,
-                                    std::chars_format::general, 6).ptr;
+    const auto end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value.count()) / 1000.0, std::chars_format::general, 6).ptr;
     return std::string(text, end);
 }
 
@@ -371,7 +376,8 @@ void TransferEngine::Impl::StartQueued(std::vector<std::unique_ptr<Transfer>> qu
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (error.empty() && curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) error = "The transfer could not be started.";
+        if (error.empty() && curl_multi_add_handle(multi, transfer->easy) != CURLM_OK)
+            error = "The transfer could not be started.";
         if (!error.empty()) {
             transfer->result.Outcome = TransferOutcome::Failed;
             transfer->result.ErrorMessage = std::move(error);
@@ -416,37 +422,35 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
             const std::string next(location);
             bool ended = true;  // failed or timed out rather than handed back
             switch (NextHop(t, status, next)) {
-                case RedirectStep::Follow: {
-                    if (totalSpent) {
-                        result = TransferResult{};
-                        result.Outcome = TransferOutcome::TimedOut;
-                        result.ErrorMessage = "The operation timed out while following a redirect.";
-                        break;
-                    }
-                    result.Headers.clear();
-                    result.ReasonPhrase.clear();
-                    result.Body.clear();
-                    t.errorBuffer[0] = '\0';
-                    std::string error;
-                    try {
-                        error = ApplyHop(t, NetworkSettings::ConnectTo());
-                    } catch (const std::exception& e) {
-                        error = e.what();
-                    }
-                    if (error.empty() && curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+            case RedirectStep::Follow: {
+                if (totalSpent) {
                     result = TransferResult{};
-                    result.Outcome = TransferOutcome::Failed;
-                    result.ErrorMessage = error.empty() ? "The redirect could not be followed." : error;
+                    result.Outcome = TransferOutcome::TimedOut;
+                    result.ErrorMessage = "The operation timed out while following a redirect.";
                     break;
                 }
-                case RedirectStep::TooMany:
-                    result = TransferResult{};
-                    result.Outcome = TransferOutcome::Failed;
-                    result.ErrorMessage = "The request was redirected more than " + std::to_string(MaxRedirects) + " times.";
-                    break;
-                case RedirectStep::Keep:
-                    ended = false;
-                    break;
+                result.Headers.clear();
+                result.ReasonPhrase.clear();
+                result.Body.clear();
+                t.errorBuffer[0] = '\0';
+                std::string error;
+                try {
+                    error = ApplyHop(t, NetworkSettings::ConnectTo());
+                } catch (const std::exception& e) {
+                    error = e.what();
+                }
+                if (error.empty() && curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+                result = TransferResult{};
+                result.Outcome = TransferOutcome::Failed;
+                result.ErrorMessage = error.empty() ? "The redirect could not be followed." : error;
+                break;
+            }
+            case RedirectStep::TooMany:
+                result = TransferResult{};
+                result.Outcome = TransferOutcome::Failed;
+                result.ErrorMessage = "The request was redirected more than " + std::to_string(MaxRedirects) + " times.";
+                break;
+            case RedirectStep::Keep: ended = false; break;
             }
             if (ended) {
                 auto transfer = std::move(it->second);

@@ -20,7 +20,7 @@ struct TransferRequest {
     std::string Method = "GET";
     std::string Url;
     std::vector<std::pair<std::string, std::string>> Headers;
-    std::optional<std::string> Body;      // sent when present, even empty
+    std::optional<std::string> Body;       // sent when present, even empty
     std::chrono::milliseconds Timeout{0};  // the whole exchange; zero means none
     // Body bytes kept; once more arrive (or a Content-Length promises more) the transfer fails with
     // MaxResponseBytesMessage. Never zero.
@@ -39,11 +39,10 @@ bool IsPublicAddress(std::string_view address);
 enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
 
 struct TransferResult {
-
     TransferOutcome Outcome = TransferOutcome::Failed;
     std::string ErrorMessage;  // libcurl's words when the exchange failed
     int StatusCode = 0;
-    std::string ReasonPhrase;  // as the status line gave it; empty over HTTP/2
+    std::string ReasonPhrase;                                  // as the status line gave it; empty over HTTP/2
     std::vector<std::pair<std::string, std::string>> Headers;  // of the final response, after redirects
     std::string Body;
 };

@@ -12,9 +12,7 @@ namespace Platform::Net {
 
 namespace {
 
-bool IsSchemeChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
-}
+bool IsSchemeChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -62,7 +60,8 @@ bool IsDottedQuad(std::string_view host) {
     while (true) {
         const auto dot = host.find('.');
         const auto part = host.substr(0, dot);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](unsigned char c) { return std::isdigit(c); }))
             return false;
         if (std::stoi(std::string(part)) > 255) return false;
         ++parts;
@@ -225,8 +224,9 @@ Uri::Uri(const Uri& baseUri, const Uri& reference) {
         _hasQuery = reference._hasQuery || baseUri._hasQuery;
         _query = reference._hasQuery ? reference._query : baseUri._query;
     } else {
-        _path = reference._path.front() == '/' ? RemoveDotSegments(reference._path)
-                                               : RemoveDotSegments(MergePaths(baseUri._path, baseUri._hasAuthority, reference._path));
+        _path = reference._path.front() == '/'
+                    ? RemoveDotSegments(reference._path)
+                    : RemoveDotSegments(MergePaths(baseUri._path, baseUri._hasAuthority, reference._path));
         _hasQuery = reference._hasQuery;
         _query = reference._query;
     }

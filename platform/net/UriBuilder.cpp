@@ -1,6 +1,5 @@
 #include "platform/net/UriBuilder.h"
 
-
 namespace Platform::Net {
 
 namespace {
@@ -16,8 +15,8 @@ std::string EscapeFor(std::string_view text, std::string_view alsoEscaped) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         const bool escapeStart = c == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]);
-        const bool kept = c == '%' ? escapeStart
-                                   : c > 0x20 && c < 0x7F && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos;
+        const bool kept =
+            c == '%' ? escapeStart : c > 0x20 && c < 0x7F && alsoEscaped.find(static_cast<char>(c)) == std::string_view::npos;
         if (kept) {
             out += static_cast<char>(c);
         } else {

@@ -48,7 +48,8 @@ std::vector<std::uint8_t> CryptographicBuffer::ConvertStringToBinary(std::string
 
 std::string CryptographicBuffer::EncodeToBase64String(const std::vector<std::uint8_t>& buffer) {
     std::string out(4 * ((buffer.size() + 2) / 3), '\0');
-    const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), buffer.data(), static_cast<int>(buffer.size()));
+    const int written =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), buffer.data(), static_cast<int>(buffer.size()));
     out.resize(static_cast<std::size_t>(written));
     return out;
 }

@@ -22,7 +22,8 @@ struct ContextDeleter {
 }  // namespace
 
 HashAlgorithmProvider HashAlgorithmProvider::OpenAlgorithm(std::string_view algorithm) {
-    if (!Digest(algorithm)) throw ArgumentException("The hash algorithm \"" + std::string(algorithm) + "\" is not offered.", "algorithm");
+    if (!Digest(algorithm))
+        throw ArgumentException("The hash algorithm \"" + std::string(algorithm) + "\" is not offered.", "algorithm");
     return HashAlgorithmProvider(std::string(algorithm));
 }
 

@@ -1,9 +1,9 @@
 #include "platform/services/AnalyticsManager.h"
 
-#include <condition_variable>
 #include <cxxabi.h>
-#include <deque>
 #include <errno.h>
+#include <condition_variable>
+#include <deque>
 #include <random>
 #include <thread>
 #include <typeinfo>
@@ -178,8 +178,8 @@ std::string AnalyticsManager::ReadClientId() {
         // Held for the whole call: the data root may move meanwhile, and with it the current settings.
         const auto settings = Storage::ApplicationData::Current()->LocalSettings();
         auto& values = settings->Values();
-        if (auto stored = values.Lookup(ClientIdKey); stored && std::holds_alternative<std::string>(*stored) &&
-                                                       !std::get<std::string>(*stored).empty()) {
+        if (auto stored = values.Lookup(ClientIdKey);
+            stored && std::holds_alternative<std::string>(*stored) && !std::get<std::string>(*stored).empty()) {
             return std::get<std::string>(*stored);
         }
         std::string id = NewClientId();

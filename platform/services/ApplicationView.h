@@ -14,8 +14,8 @@ class ApplicationViewTitleBar {
 public:
     using OptionalColor = std::optional<UI::Color>;
 
-#define QUILLORA_TITLE_BAR_COLOR(Name, field)                  \
-    OptionalColor Name() const { return field; }               \
+#define QUILLORA_TITLE_BAR_COLOR(Name, field)    \
+    OptionalColor Name() const { return field; } \
     void Name(OptionalColor value) { field = value; }
 
     QUILLORA_TITLE_BAR_COLOR(BackgroundColor, _backgroundColor)
@@ -60,7 +60,9 @@ public:
     bool IsFullScreenMode() const { return _fullScreen; }
     bool TryEnterFullScreenMode();
     void ExitFullScreenMode();
-    Mvvm::EventToken FullScreenModeChanged(std::function<void(ApplicationView&)> handler) { return _fullScreenChanged.Add(std::move(handler)); }
+    Mvvm::EventToken FullScreenModeChanged(std::function<void(ApplicationView&)> handler) {
+        return _fullScreenChanged.Add(std::move(handler));
+    }
     void FullScreenModeChanged(Mvvm::EventToken token) { _fullScreenChanged.Remove(token); }
 
 private:

@@ -34,9 +34,7 @@ void InterstitialAd::RequestAd(AdType adType, const std::string& applicationId, 
     });
 }
 
-InterstitialAdState InterstitialAd::State() const {
-    return _state ? _state->state : InterstitialAdState::NotReady;
-}
+InterstitialAdState InterstitialAd::State() const { return _state ? _state->state : InterstitialAdState::NotReady; }
 
 void InterstitialAd::Show() {
     if (!_state || _state->state != InterstitialAdState::Ready) return;

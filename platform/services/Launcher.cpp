@@ -1,11 +1,11 @@
 #include "platform/services/Launcher.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 

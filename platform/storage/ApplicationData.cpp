@@ -1,9 +1,9 @@
 #include "platform/storage/ApplicationData.h"
 
-#include <cstdlib>
 #include <pwd.h>
-#include <system_error>
 #include <unistd.h>
+#include <cstdlib>
+#include <system_error>
 
 #include "platform/storage/StorageDetail.h"
 
@@ -50,8 +50,7 @@ std::shared_ptr<StorageFolder> EnsureFolder(const std::filesystem::path& path) {
 
 }  // namespace
 
-ApplicationData::ApplicationData(std::filesystem::path local, std::filesystem::path temporary,
-                                 std::filesystem::path settingsFile)
+ApplicationData::ApplicationData(std::filesystem::path local, std::filesystem::path temporary, std::filesystem::path settingsFile)
     : _local(std::move(local)), _temporary(std::move(temporary)), _settingsFile(std::move(settingsFile)) {}
 
 std::shared_ptr<ApplicationData> ApplicationData::Current() {

@@ -1,13 +1,13 @@
 #include "platform/storage/ApplicationDataContainer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/StorageDetail.h"
@@ -179,13 +179,13 @@ SettingValue ToSettingValue(const std::any& value) {
             found = true;
         }
     };
-    std::apply([&](auto... types) { (tryType(types), ...); },
-               std::tuple<std::in_place_type_t<std::string>, std::in_place_type_t<bool>, std::in_place_type_t<std::uint8_t>,
-                          std::in_place_type_t<std::int16_t>, std::in_place_type_t<std::uint16_t>,
-                          std::in_place_type_t<std::int32_t>, std::in_place_type_t<std::uint32_t>,
-                          std::in_place_type_t<std::int64_t>, std::in_place_type_t<std::uint64_t>,
-                          std::in_place_type_t<float>, std::in_place_type_t<double>, std::in_place_type_t<char16_t>,
-                          std::in_place_type_t<DateTime>, std::in_place_type_t<TimeSpan>>{});
+    std::apply(
+        [&](auto... types) { (tryType(types), ...); },
+        std::tuple<std::in_place_type_t<std::string>, std::in_place_type_t<bool>, std::in_place_type_t<std::uint8_t>,
+                   std::in_place_type_t<std::int16_t>, std::in_place_type_t<std::uint16_t>, std::in_place_type_t<std::int32_t>,
+                   std::in_place_type_t<std::uint32_t>, std::in_place_type_t<std::int64_t>, std::in_place_type_t<std::uint64_t>,
+                   std::in_place_type_t<float>, std::in_place_type_t<double>, std::in_place_type_t<char16_t>,
+                   std::in_place_type_t<DateTime>, std::in_place_type_t<TimeSpan>>{});
     if (found) return result;
     if (value.type() == typeid(const char*)) return std::string(std::any_cast<const char*>(value));
     if (value.type() == typeid(char*)) return std::string(std::any_cast<char*>(value));

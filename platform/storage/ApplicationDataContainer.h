@@ -16,9 +16,8 @@
 namespace Platform::Storage {
 
 // The kinds of value the settings store keeps; each comes back as the kind it was stored as, also in later runs.
-using SettingValue = std::variant<std::string, bool, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
-                                  std::uint32_t, std::int64_t, std::uint64_t, float, double, char16_t, DateTime,
-                                  TimeSpan>;
+using SettingValue = std::variant<std::string, bool, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t, std::uint32_t,
+                                  std::int64_t, std::uint64_t, float, double, char16_t, DateTime, TimeSpan>;
 
 // A boxed value of any type as a setting; "const char*" counts as text. Any other type raises
 // NotSupportedException("Data of this type is not supported.").

@@ -1,10 +1,10 @@
 #include "platform/storage/FileIO.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <limits>
 #include <sys/file.h>
 #include <unistd.h>
+#include <cerrno>
+#include <limits>
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/StorageDetail.h"
@@ -89,15 +89,13 @@ Async::Task<Streams::Buffer> FileIO::ReadBufferAsync(const StorageFile& file) {
 }
 
 Async::Task<void> FileIO::WriteBufferAsync(const StorageFile& file, const Streams::Buffer& buffer) {
-    return Detail::RunAsync([path = file.FullPath(), buffer] {
-        Replace(path, reinterpret_cast<const char*>(buffer.Data()), buffer.Length());
-    });
+    return Detail::RunAsync(
+        [path = file.FullPath(), buffer] { Replace(path, reinterpret_cast<const char*>(buffer.Data()), buffer.Length()); });
 }
 
 Async::Task<void> FileIO::WriteBytesAsync(const StorageFile& file, const std::vector<std::uint8_t>& buffer) {
-    return Detail::RunAsync([path = file.FullPath(), buffer] {
-        Replace(path, reinterpret_cast<const char*>(buffer.data()), buffer.size());
-    });
+    return Detail::RunAsync(
+        [path = file.FullPath(), buffer] { Replace(path, reinterpret_cast<const char*>(buffer.data()), buffer.size()); });
 }
 
 }  // namespace Platform::Storage

@@ -19,8 +19,7 @@ enum class UnicodeEncoding { Utf8 };
 class FileIO {
 public:
     // A file that is not valid UTF-8 raises an error.
-    static Async::Task<std::string> ReadTextAsync(const StorageFile& file,
-                                                  UnicodeEncoding encoding = UnicodeEncoding::Utf8);
+    static Async::Task<std::string> ReadTextAsync(const StorageFile& file, UnicodeEncoding encoding = UnicodeEncoding::Utf8);
     // A text that is not valid UTF-8 raises ArgumentException and leaves the file as it was.
     static Async::Task<void> WriteTextAsync(const StorageFile& file, const std::string& contents,
                                             UnicodeEncoding encoding = UnicodeEncoding::Utf8);

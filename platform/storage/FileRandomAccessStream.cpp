@@ -1,16 +1,15 @@
 #include "platform/storage/FileRandomAccessStream.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/core/Exceptions.h"
 
 namespace Platform::Storage::Streams {
 
-std::shared_ptr<FileRandomAccessStream> FileRandomAccessStream::Open(const std::filesystem::path& path,
-                                                                     FileAccessMode mode) {
+std::shared_ptr<FileRandomAccessStream> FileRandomAccessStream::Open(const std::filesystem::path& path, FileAccessMode mode) {
     const bool write = mode == FileAccessMode::ReadWrite;
     auto fd = Detail::OpenFile(path, write ? O_RDWR : O_RDONLY);
     return std::shared_ptr<FileRandomAccessStream>(new FileRandomAccessStream(std::move(fd), path, write));

@@ -17,8 +17,7 @@ enum class FileAccessMode { Read, ReadWrite };
 namespace Platform::Storage::Streams {
 
 // A stream over an open file. Its reads, writes and flushes run in call order off the calling thread.
-class FileRandomAccessStream : public IRandomAccessStream,
-                               public std::enable_shared_from_this<FileRandomAccessStream> {
+class FileRandomAccessStream : public IRandomAccessStream, public std::enable_shared_from_this<FileRandomAccessStream> {
 public:
     // Blocking; the file must exist. A missing file raises FileNotFoundException.
     static std::shared_ptr<FileRandomAccessStream> Open(const std::filesystem::path& path, FileAccessMode mode);

@@ -1,10 +1,10 @@
 #include "platform/storage/StorageDetail.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "platform/core/Exceptions.h"
 
@@ -54,22 +54,16 @@ bool IsValidUtf8(std::string_view text) {
 void ThrowForErrno(int error, const std::filesystem::path& path) {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        throw FileNotFoundException(path.string());
+    case ENOTDIR: throw FileNotFoundException(path.string());
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-        throw UnauthorizedAccessException();
+    case EISDIR: throw UnauthorizedAccessException();
     case EEXIST:
-    case ENOTEMPTY:
-        throw IOException("Cannot create a file when that file already exists.");
-    case ENAMETOOLONG:
-        throw IOException("The filename or extension is too long.");
-    case ENOSPC:
-        throw IOException("There is not enough space on the disk.");
-    default:
-        throw IOException(std::string(std::strerror(error)) + ": " + path.string());
+    case ENOTEMPTY: throw IOException("Cannot create a file when that file already exists.");
+    case ENAMETOOLONG: throw IOException("The filename or extension is too long.");
+    case ENOSPC: throw IOException("There is not enough space on the disk.");
+    default: throw IOException(std::string(std::strerror(error)) + ": " + path.string());
     }
 }
 

@@ -1,11 +1,11 @@
 #include "platform/storage/StorageFile.h"
 
-#include <atomic>
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/StorageDetail.h"
@@ -41,8 +41,8 @@ void FillOrRemove(Detail::FileDescriptor& target, const std::filesystem::path& t
     }
 }
 
-std::filesystem::path CopyFile(const std::filesystem::path& source, const std::filesystem::path& folder,
-                               const std::string& name, NameCollisionOption option) {
+std::filesystem::path CopyFile(const std::filesystem::path& source, const std::filesystem::path& folder, const std::string& name,
+                               NameCollisionOption option) {
     auto from = Detail::OpenFile(source, O_RDONLY);
     Detail::RequireDirectory(folder);
     const auto target = folder / name;
@@ -151,9 +151,9 @@ Async::Task<BasicProperties> StorageFile::GetBasicPropertiesAsync() const {
         if (S_ISDIR(info.st_mode)) throw FileNotFoundException(path.string());
         BasicProperties properties;
         properties.Size = static_cast<std::uint64_t>(info.st_size);
-        properties.DateModified = DateTime(DateTime::UnixEpochTicks + info.st_mtim.tv_sec * TimeSpan::TicksPerSecond +
-                                               info.st_mtim.tv_nsec / 100,
-                                           DateTimeKind::Utc);
+        properties.DateModified =
+            DateTime(DateTime::UnixEpochTicks + info.st_mtim.tv_sec * TimeSpan::TicksPerSecond + info.st_mtim.tv_nsec / 100,
+                     DateTimeKind::Utc);
         return properties;
     });
 }

@@ -41,14 +41,12 @@ public:
     Async::Task<std::shared_ptr<StorageFile>> CopyAsync(const StorageFolder& destinationFolder) const;
     Async::Task<std::shared_ptr<StorageFile>> CopyAsync(const StorageFolder& destinationFolder,
                                                         const std::string& desiredNewName) const;
-    Async::Task<std::shared_ptr<StorageFile>> CopyAsync(const StorageFolder& destinationFolder,
-                                                        const std::string& desiredNewName,
+    Async::Task<std::shared_ptr<StorageFile>> CopyAsync(const StorageFolder& destinationFolder, const std::string& desiredNewName,
                                                         NameCollisionOption option) const;
 
     // Gives the file another name in its folder, in one step: with ReplaceExisting a file of that name is
     // replaced whole, never left half-written. Yields the file under its new name; this object keeps the old path.
-    Async::Task<std::shared_ptr<StorageFile>> RenameAsync(const std::string& desiredName,
-                                                          NameCollisionOption option) const;
+    Async::Task<std::shared_ptr<StorageFile>> RenameAsync(const std::string& desiredName, NameCollisionOption option) const;
 
     Async::Task<void> DeleteAsync(StorageDeleteOption option = StorageDeleteOption::Default) const;
     Async::Task<BasicProperties> GetBasicPropertiesAsync() const;

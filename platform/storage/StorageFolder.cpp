@@ -1,9 +1,9 @@
 #include "platform/storage/StorageFolder.h"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/core/Exceptions.h"
@@ -14,8 +14,7 @@ namespace Platform::Storage {
 
 namespace {
 
-std::filesystem::path CreateFile(const std::filesystem::path& folder, const std::string& name,
-                                 CreationCollisionOption option) {
+std::filesystem::path CreateFile(const std::filesystem::path& folder, const std::string& name, CreationCollisionOption option) {
     Detail::RequireDirectory(folder);
     const auto path = folder / name;
     switch (option) {
@@ -23,14 +22,9 @@ std::filesystem::path CreateFile(const std::filesystem::path& folder, const std:
         if (Detail::TryCreateExclusive(path, O_WRONLY).Get() < 0)
             throw IOException("Cannot create a file when that file already exists.");
         return path;
-    case CreationCollisionOption::GenerateUniqueName:
-        return Detail::CreateUniqueFile(folder, name, O_WRONLY).path;
-    case CreationCollisionOption::ReplaceExisting:
-        Detail::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
-        return path;
-    case CreationCollisionOption::OpenIfExists:
-        Detail::OpenFile(path, O_RDONLY | O_CREAT);
-        return path;
+    case CreationCollisionOption::GenerateUniqueName: return Detail::CreateUniqueFile(folder, name, O_WRONLY).path;
+    case CreationCollisionOption::ReplaceExisting: Detail::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC); return path;
+    case CreationCollisionOption::OpenIfExists: Detail::OpenFile(path, O_RDONLY | O_CREAT); return path;
     }
     throw ArgumentOutOfRangeException("options");
 }
@@ -46,8 +40,7 @@ bool IsDirectory(const std::filesystem::path& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::filesystem::path CreateFolder(const std::filesystem::path& folder, const std::string& name,
-                                   CreationCollisionOption option) {
+std::filesystem::path CreateFolder(const std::filesystem::path& folder, const std::string& name, CreationCollisionOption option) {
     Detail::RequireDirectory(folder);
     const auto path = folder / name;
     switch (option) {
@@ -55,8 +48,7 @@ std::filesystem::path CreateFolder(const std::filesystem::path& folder, const st
         if (!MakeDirectory(path)) throw IOException("Cannot create a file when that file already exists.");
         return path;
     case CreationCollisionOption::OpenIfExists:
-        if (!MakeDirectory(path) && !IsDirectory(path))
-            throw IOException("Cannot create a file when that file already exists.");
+        if (!MakeDirectory(path) && !IsDirectory(path)) throw IOException("Cannot create a file when that file already exists.");
         return path;
     case CreationCollisionOption::ReplaceExisting: {
         std::error_code error;

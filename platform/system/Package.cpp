@@ -16,8 +16,8 @@ std::optional<PackageVersion> versionOverride;
 PackageId Package::Id() const {
     std::lock_guard lock(packageMutex);
     if (versionOverride) return PackageId(*versionOverride);
-    return PackageId(PackageVersion{QUILLORA_VERSION_MAJOR, QUILLORA_VERSION_MINOR, QUILLORA_VERSION_BUILD,
-                                    QUILLORA_VERSION_REVISION});
+    return PackageId(
+        PackageVersion{QUILLORA_VERSION_MAJOR, QUILLORA_VERSION_MINOR, QUILLORA_VERSION_BUILD, QUILLORA_VERSION_REVISION});
 }
 
 void Package::OverrideVersion(std::optional<PackageVersion> version) {

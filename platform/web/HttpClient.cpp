@@ -36,14 +36,12 @@ std::shared_ptr<HttpResponseMessage> MakeResponse(TransferResult& result, std::s
 void Finish(PendingRequest& pending, TransferResult result) {
     try {
         switch (result.Outcome) {
-            case TransferOutcome::Completed:
-                pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
-                return;
-            case TransferOutcome::Canceled:
-                throw TaskCanceledException();
-            case TransferOutcome::TimedOut:  // a network failure here, as the connect and idle time-outs are
-            case TransferOutcome::Failed:
-                throw Net::HttpRequestException(result.ErrorMessage);
+        case TransferOutcome::Completed:
+            pending.completion.TrySetResult(MakeResponse(result, std::move(pending.request)));
+            return;
+        case TransferOutcome::Canceled: throw TaskCanceledException();
+        case TransferOutcome::TimedOut:  // a network failure here, as the connect and idle time-outs are
+        case TransferOutcome::Failed: throw Net::HttpRequestException(result.ErrorMessage);
         }
     } catch (...) {
         pending.completion.TrySetException(std::current_exception());

@@ -10,7 +10,8 @@ namespace {
 std::shared_ptr<IHttpContent> EmptyContent() { return std::make_shared<HttpBufferContent>(std::string()); }
 }  // namespace
 
-HttpResponseMessage::HttpResponseMessage(HttpStatusCode statusCode) : _statusCode(HttpStatusCode::None), _content(EmptyContent()) {
+HttpResponseMessage::HttpResponseMessage(HttpStatusCode statusCode)
+    : _statusCode(HttpStatusCode::None), _content(EmptyContent()) {
     StatusCode(statusCode);
 }
 

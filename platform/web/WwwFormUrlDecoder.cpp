@@ -34,7 +34,8 @@ std::string Decode(std::string_view text) {
         }
     }
     // A UTF-8 BOM that a query spells out is text, not a marker, so it is not dropped.
-    if (bytes.starts_with("\xEF\xBB\xBF")) return "\xEF\xBB\xBF" + Net::Detail::DecodeToUtf8(std::string_view(bytes).substr(3), "utf-8");
+    if (bytes.starts_with("\xEF\xBB\xBF"))
+        return "\xEF\xBB\xBF" + Net::Detail::DecodeToUtf8(std::string_view(bytes).substr(3), "utf-8");
     return Net::Detail::DecodeToUtf8(bytes, "utf-8");
 }
 

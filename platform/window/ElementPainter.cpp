@@ -70,8 +70,8 @@ public:
         const QImage& source = picture->Image();
         const double scale = std::min(box.width() / source.width(), box.height() / source.height());
         const QSizeF size(source.width() * scale, source.height() * scale);
-        const QRectF target(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, size.width(),
-                            size.height());
+        const QRectF target(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
+                            size.width(), size.height());
         const QSize device(std::max(1, static_cast<int>(std::lround(size.width() * s.devicePixelRatio))),
                            std::max(1, static_cast<int>(std::lround(size.height() * s.devicePixelRatio))));
         if (s.scaled) {
@@ -107,7 +107,8 @@ public:
     void PaintUnder(const UIElement& e, QPainter& p, PaintState& s) const override {
         const auto& button = static_cast<const Primitives::ButtonBase&>(e);
         QColor face = s.theme.buttonFace;
-        if (const auto* toggle = dynamic_cast<const Primitives::ToggleButton*>(&e); toggle && toggle->IsChecked().value_or(false)) {
+        if (const auto* toggle = dynamic_cast<const Primitives::ToggleButton*>(&e);
+            toggle && toggle->IsChecked().value_or(false)) {
             face = s.theme.accent;
         }
         if (!button.IsEnabled()) {
@@ -197,7 +198,8 @@ public:
             if (s.IsHovered(e) && s.pointer) {
                 const Point at = s.pointer->Position();
                 const Point origin = e.TransformToVisual(nullptr).TransformPoint({0, 0});
-                if (pivot.HeaderIndexAt({at.X - origin.X, at.Y - origin.Y}) == static_cast<std::int32_t>(i)) p.fillRect(header, s.theme.hover);
+                if (pivot.HeaderIndexAt({at.X - origin.X, at.Y - origin.Y}) == static_cast<std::int32_t>(i))
+                    p.fillRect(header, s.theme.hover);
             }
             const auto line = s.text->Measure(pivot.HeaderText(i), Pivot::HeaderFontSize);
             const QRectF textBox(header.x() + Pivot::HeaderPadding, header.y() + (header.height() - line.Height) / 2,
@@ -244,8 +246,8 @@ public:
             // A frame of the last size while a new one is on its way: fitted, never stretched.
             const double scale = std::min(box.width() / frame->width, box.height() / frame->height);
             const QSizeF size(frame->width * scale, frame->height * scale);
-            p.drawImage(QRectF(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2, size.width(),
-                               size.height()),
+            p.drawImage(QRectF(box.x() + (box.width() - size.width()) / 2, box.y() + (box.height() - size.height()) / 2,
+                               size.width(), size.height()),
                         image);
         }
         const QRectF device = p.transform().mapRect(box);

@@ -12,8 +12,8 @@
 #include <QPainter>
 #include <QRectF>
 
-#include "platform/window/Theme.h"
 #include "platform/window/TextEngine.h"
+#include "platform/window/Theme.h"
 #include "platform/xaml/InputInjector.h"
 #include "platform/xaml/UIElement.h"
 

@@ -10,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include <QBackingStore>
 #include <QCloseEvent>
+#include <QExposeEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
@@ -18,14 +20,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QBackingStore>
-#include <QExposeEvent>
 #include <QResizeEvent>
-#include <QWindow>
 #include <QScreen>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
@@ -175,16 +175,17 @@ public:
         Composition::Compositor::Default().Clock(_clock);
         Composition::Compositor::Default().ChangedHandler([this] { RequestFrame(); });
         RenderInvalidation::Handler([this] { RequestFrame(); });
-        UI::ViewManagement::ApplicationView::GetForCurrentView().FullScreenModeChanged([this](UI::ViewManagement::ApplicationView& view) {
-            if (view.IsFullScreenMode()) {
-                _wasMaximised = windowState() == Qt::WindowMaximized;
-                showFullScreen();
-            } else if (_wasMaximised) {
-                showMaximized();
-            } else {
-                showNormal();
-            }
-        });
+        UI::ViewManagement::ApplicationView::GetForCurrentView().FullScreenModeChanged(
+            [this](UI::ViewManagement::ApplicationView& view) {
+                if (view.IsFullScreenMode()) {
+                    _wasMaximised = windowState() == Qt::WindowMaximized;
+                    showFullScreen();
+                } else if (_wasMaximised) {
+                    showMaximized();
+                } else {
+                    showNormal();
+                }
+            });
         auto& ui = Async::Dispatcher::UI();
         ui.SetWakeUpHandler([this] { WakeUp(); });
         WakeUp();
@@ -258,34 +259,29 @@ public:
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-            case QEvent::UpdateRequest:
-                _updateRequested = false;
-                PrepareFrame();
-                RenderNow(false);
-                return true;
-            case QEvent::Leave:
-                _pointer.Leave(PointerDeviceType::Mouse);
-                RequestFrame();
-                break;
-            case QEvent::InputMethod:
-                InputMethod(*static_cast<QInputMethodEvent*>(e));
-                return true;
-            case QEvent::InputMethodQuery: {
-                auto* query = static_cast<QInputMethodQueryEvent*>(e);
-                const bool typing = IsTextField(FocusManager::GetFocusedElement().get());
-                query->setValue(Qt::ImEnabled, typing);
-                if (typing) {
-                    const Rect r = VisibleWindowRect(*FocusManager::GetFocusedElement());
-                    query->setValue(Qt::ImCursorRectangle, QRectF(r.X, r.Y + WindowBackend::HeaderHeight, r.Width, r.Height));
-                }
-                query->accept();
-                return true;
+        case QEvent::UpdateRequest:
+            _updateRequested = false;
+            PrepareFrame();
+            RenderNow(false);
+            return true;
+        case QEvent::Leave:
+            _pointer.Leave(PointerDeviceType::Mouse);
+            RequestFrame();
+            break;
+        case QEvent::InputMethod: InputMethod(*static_cast<QInputMethodEvent*>(e)); return true;
+        case QEvent::InputMethodQuery: {
+            auto* query = static_cast<QInputMethodQueryEvent*>(e);
+            const bool typing = IsTextField(FocusManager::GetFocusedElement().get());
+            query->setValue(Qt::ImEnabled, typing);
+            if (typing) {
+                const Rect r = VisibleWindowRect(*FocusManager::GetFocusedElement());
+                query->setValue(Qt::ImCursorRectangle, QRectF(r.X, r.Y + WindowBackend::HeaderHeight, r.Width, r.Height));
             }
-            case QEvent::ScreenChangeInternal:
-                RequestFrame();
-                break;
-            default:
-                break;
+            query->accept();
+            return true;
+        }
+        case QEvent::ScreenChangeInternal: RequestFrame(); break;
+        default: break;
         }
         return QWindow::event(e);
     }
@@ -347,33 +343,32 @@ protected:
         // For a window, the scene is the window itself.
         const QPointF at = e->points().first().scenePosition();
         switch (e->type()) {
-            case QEvent::TouchBegin:
-                _touchStart = _touchLast = at;
-                _dragging = false;
-                Press(at, PointerDeviceType::Touch);
-                break;
-            case QEvent::TouchUpdate:
-                if (!_dragging && (at - _touchStart).manhattanLength() > 10) {
-                    _dragging = true;
-                    _pressed.reset();
-                }
-                if (_dragging) {
-                    InputInjector::Wheel(Root(), ToContent(_touchStart), at.y() - _touchLast.y());
-                    _touchLast = at;
-                }
-                break;
-            case QEvent::TouchEnd:
-                if (!_dragging) Release(at, PointerDeviceType::Touch);
+        case QEvent::TouchBegin:
+            _touchStart = _touchLast = at;
+            _dragging = false;
+            Press(at, PointerDeviceType::Touch);
+            break;
+        case QEvent::TouchUpdate:
+            if (!_dragging && (at - _touchStart).manhattanLength() > 10) {
+                _dragging = true;
                 _pressed.reset();
-                _dragging = false;
-                RequestFrame();
-                break;
-            case QEvent::TouchCancel:
-                _pressed.reset();
-                _dragging = false;
-                break;
-            default:
-                break;
+            }
+            if (_dragging) {
+                InputInjector::Wheel(Root(), ToContent(_touchStart), at.y() - _touchLast.y());
+                _touchLast = at;
+            }
+            break;
+        case QEvent::TouchEnd:
+            if (!_dragging) Release(at, PointerDeviceType::Touch);
+            _pressed.reset();
+            _dragging = false;
+            RequestFrame();
+            break;
+        case QEvent::TouchCancel:
+            _pressed.reset();
+            _dragging = false;
+            break;
+        default: break;
         }
     }
 
@@ -393,10 +388,13 @@ private:
 
     void WakeUp() {
         if (_pumpPosted.exchange(true)) return;
-        QMetaObject::invokeMethod(qApp, [this] {
-            _pumpPosted = false;
-            Async::Dispatcher::UI().RunPending();
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [this] {
+                _pumpPosted = false;
+                Async::Dispatcher::UI().RunPending();
+            },
+            Qt::QueuedConnection);
     }
 
     void RequestFrame() {
@@ -406,7 +404,8 @@ private:
 
     // A new picture changes nothing but the video's own rectangle.
     void RequestVideoFrame(const Platform::Media::Playback::MediaPlayer& player) {
-        const auto it = std::find_if(_media.begin(), _media.end(), [&](const Watched& w) { return w.player.lock().get() == &player; });
+        const auto it =
+            std::find_if(_media.begin(), _media.end(), [&](const Watched& w) { return w.player.lock().get() == &player; });
         if (it == _media.end() || it->area.isEmpty()) {
             RequestFrame();
             return;
@@ -455,7 +454,8 @@ private:
         if (BackButtonShows()) {
             const QRectF button(0, 0, WindowBackend::BackButtonWidth, WindowBackend::HeaderHeight);
             if (_backHovered) {
-                const QColor hover = bar.ButtonHoverBackgroundColor() ? ToQColor(*bar.ButtonHoverBackgroundColor()) : background.lighter(140);
+                const QColor hover =
+                    bar.ButtonHoverBackgroundColor() ? ToQColor(*bar.ButtonHoverBackgroundColor()) : background.lighter(140);
                 p.fillRect(button, hover == background ? background.lighter(140) : hover);
             }
             QPen pen(foreground, 1.6);
@@ -538,11 +538,13 @@ private:
                 watched = *it;
             } else {
                 watched.player = player;
-                watched.token = player->VideoFrameAvailable([this](Platform::Media::Playback::MediaPlayer& p) { RequestVideoFrame(p); });
+                watched.token =
+                    player->VideoFrameAvailable([this](Platform::Media::Playback::MediaPlayer& p) { RequestVideoFrame(p); });
                 player->Volume(_state.volume);
                 player->IsMuted(_state.muted);
             }
-            watched.area = QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio).toAlignedRect();
+            watched.area =
+                QRectF(rect.x() / ratio, rect.y() / ratio, rect.width() / ratio, rect.height() / ratio).toAlignedRect();
             if (watched.size != rect.size()) {
                 watched.size = rect.size();
                 player->VideoOutputSize(rect.width(), rect.height());
@@ -550,7 +552,8 @@ private:
             still.push_back(watched);
         }
         for (const auto& w : _media) {
-            const bool kept = std::any_of(still.begin(), still.end(), [&](const Watched& s) { return s.player.lock() == w.player.lock(); });
+            const bool kept =
+                std::any_of(still.begin(), still.end(), [&](const Watched& s) { return s.player.lock() == w.player.lock(); });
             if (kept) continue;
             if (const auto player = w.player.lock()) {
                 player->VideoFrameAvailable(w.token);
@@ -620,7 +623,8 @@ private:
             DragThumb(*viewer, ToContent(at).Y);
             return;
         }
-        const bool overBack = at.y() < WindowBackend::HeaderHeight && at.x() < WindowBackend::BackButtonWidth && BackButtonShows();
+        const bool overBack =
+            at.y() < WindowBackend::HeaderHeight && at.x() < WindowBackend::BackButtonWidth && BackButtonShows();
         if (overBack != _backHovered) {
             _backHovered = overBack;
             RequestFrame();
@@ -636,7 +640,8 @@ private:
     bool StartThumbDrag(const std::shared_ptr<UIElement>& hit, Point point) {
         for (UIElement* e = hit.get(); e; e = e->VisualParent()) {
             auto* viewer = dynamic_cast<Controls::ScrollViewer*>(e);
-            if (!viewer || viewer->ScrollableHeight() <= 0 || viewer->VerticalScrollMode() == Controls::ScrollMode::Disabled) continue;
+            if (!viewer || viewer->ScrollableHeight() <= 0 || viewer->VerticalScrollMode() == Controls::ScrollMode::Disabled)
+                continue;
             const Point origin = viewer->TransformToVisual(nullptr).TransformPoint({0, 0});
             if (point.X < origin.X + viewer->RenderSize().Width - ScrollBarZone) return false;
             _thumb.viewer = std::static_pointer_cast<Controls::ScrollViewer>(viewer->shared_from_this());
@@ -676,34 +681,32 @@ private:
             if (TypeInto(*box, e)) return;
         }
         switch (e.key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-                _focusVisible = true;
-                FocusManager::TryMoveFocus(e.key() == Qt::Key_Backtab || (e.modifiers() & Qt::ShiftModifier) ? FocusNavigationDirection::Previous
-                                                                                                                  : FocusNavigationDirection::Next,
-                                           root);
-                RequestFrame();
-                return;
-            case Qt::Key_Escape: {
-                auto& view = UI::ViewManagement::ApplicationView::GetForCurrentView();
-                if (view.IsFullScreenMode()) {
-                    view.ExitFullScreenMode();
-                } else if (auto* split = FindOpenPane(root)) {
-                    split->IsPaneOpen(false);
-                }
-                return;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            _focusVisible = true;
+            FocusManager::TryMoveFocus(e.key() == Qt::Key_Backtab || (e.modifiers() & Qt::ShiftModifier)
+                                           ? FocusNavigationDirection::Previous
+                                           : FocusNavigationDirection::Next,
+                                       root);
+            RequestFrame();
+            return;
+        case Qt::Key_Escape: {
+            auto& view = UI::ViewManagement::ApplicationView::GetForCurrentView();
+            if (view.IsFullScreenMode()) {
+                view.ExitFullScreenMode();
+            } else if (auto* split = FindOpenPane(root)) {
+                split->IsPaneOpen(false);
             }
-            case Qt::Key_Backspace:
+            return;
+        }
+        case Qt::Key_Backspace: Back(); return;
+        case Qt::Key_Left:
+            if (alt) {
                 Back();
                 return;
-            case Qt::Key_Left:
-                if (alt) {
-                    Back();
-                    return;
-                }
-                break;
-            default:
-                break;
+            }
+            break;
+        default: break;
         }
         if (auto* media = FindMedia(root); media && !control && !alt && PlayerKey(*media, e)) return;
         // The focused element's own keys first (the pivot's arrows), then focus moves and activation.
@@ -713,17 +716,14 @@ private:
             if (args.Handled()) return;
         }
         switch (e.key()) {
-            case Qt::Key_Left: MoveFocus(FocusNavigationDirection::Left); return;
-            case Qt::Key_Right: MoveFocus(FocusNavigationDirection::Right); return;
-            case Qt::Key_Up: MoveFocus(FocusNavigationDirection::Up); return;
-            case Qt::Key_Down: MoveFocus(FocusNavigationDirection::Down); return;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Space:
-                FocusManager::ActivateFocused();
-                return;
-            default:
-                break;
+        case Qt::Key_Left: MoveFocus(FocusNavigationDirection::Left); return;
+        case Qt::Key_Right: MoveFocus(FocusNavigationDirection::Right); return;
+        case Qt::Key_Up: MoveFocus(FocusNavigationDirection::Up); return;
+        case Qt::Key_Down: MoveFocus(FocusNavigationDirection::Down); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space: FocusManager::ActivateFocused(); return;
+        default: break;
         }
     }
 
@@ -735,22 +735,20 @@ private:
 
     bool TypeInto(Controls::AutoSuggestBox& box, QKeyEvent& e) {
         switch (e.key()) {
-            case Qt::Key_Backspace: box.DeleteBackward(); return true;
-            case Qt::Key_Delete: box.DeleteForward(); return true;
-            case Qt::Key_Left: box.CaretIndex(box.CaretIndex() == 0 ? 0 : box.CaretIndex() - 1); return true;
-            case Qt::Key_Right: box.CaretIndex(box.CaretIndex() + 1); return true;
-            case Qt::Key_Home: box.CaretIndex(0); return true;
-            case Qt::Key_End: box.CaretIndex(static_cast<std::size_t>(-1)); return true;
-            case Qt::Key_Tab:
-            case Qt::Key_Backtab:
-            case Qt::Key_Escape:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                return false;
-            default:
-                break;
+        case Qt::Key_Backspace: box.DeleteBackward(); return true;
+        case Qt::Key_Delete: box.DeleteForward(); return true;
+        case Qt::Key_Left: box.CaretIndex(box.CaretIndex() == 0 ? 0 : box.CaretIndex() - 1); return true;
+        case Qt::Key_Right: box.CaretIndex(box.CaretIndex() + 1); return true;
+        case Qt::Key_Home: box.CaretIndex(0); return true;
+        case Qt::Key_End: box.CaretIndex(static_cast<std::size_t>(-1)); return true;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Up:
+        case Qt::Key_Down: return false;
+        default: break;
         }
         if (e.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
         const QString text = e.text();
@@ -762,40 +760,37 @@ private:
     bool PlayerKey(Controls::MediaPlayerElement& media, QKeyEvent& e) {
         const auto& player = media.MediaPlayer();
         switch (e.key()) {
-            case Qt::Key_F:
-                ToggleFullScreen();
-                return true;
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-                if (!player) return false;
-                _state.volume = std::clamp(player->Volume() + (e.key() == Qt::Key_Up ? 0.05 : -0.05), 0.0, 1.0);
-                player->Volume(_state.volume);
-                return true;
-            case Qt::Key_M:
-                if (!player) return false;
-                _state.muted = !player->IsMuted();
-                player->IsMuted(_state.muted);
-                return true;
-            default:
-                return false;
+        case Qt::Key_F: ToggleFullScreen(); return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (!player) return false;
+            _state.volume = std::clamp(player->Volume() + (e.key() == Qt::Key_Up ? 0.05 : -0.05), 0.0, 1.0);
+            player->Volume(_state.volume);
+            return true;
+        case Qt::Key_M:
+            if (!player) return false;
+            _state.muted = !player->IsMuted();
+            player->IsMuted(_state.muted);
+            return true;
+        default: return false;
         }
     }
 
     static System::VirtualKey ToVirtualKey(int key) {
         switch (key) {
-            case Qt::Key_Left: return System::VirtualKey::Left;
-            case Qt::Key_Right: return System::VirtualKey::Right;
-            case Qt::Key_Up: return System::VirtualKey::Up;
-            case Qt::Key_Down: return System::VirtualKey::Down;
-            case Qt::Key_Return:
-            case Qt::Key_Enter: return System::VirtualKey::Enter;
-            case Qt::Key_Space: return System::VirtualKey::Space;
-            case Qt::Key_Escape: return System::VirtualKey::Escape;
-            case Qt::Key_Backspace: return System::VirtualKey::Back;
-            default:
-                if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<System::VirtualKey>(key);
-                if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<System::VirtualKey>(key);
-                return System::VirtualKey::None;
+        case Qt::Key_Left: return System::VirtualKey::Left;
+        case Qt::Key_Right: return System::VirtualKey::Right;
+        case Qt::Key_Up: return System::VirtualKey::Up;
+        case Qt::Key_Down: return System::VirtualKey::Down;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return System::VirtualKey::Enter;
+        case Qt::Key_Space: return System::VirtualKey::Space;
+        case Qt::Key_Escape: return System::VirtualKey::Escape;
+        case Qt::Key_Backspace: return System::VirtualKey::Back;
+        default:
+            if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<System::VirtualKey>(key);
+            if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<System::VirtualKey>(key);
+            return System::VirtualKey::None;
         }
     }
 
@@ -864,7 +859,8 @@ void WindowBackend::Show() { _window->Restore(); }
 int WindowBackend::Exec() { return QGuiApplication::exec(); }
 
 void WindowBackend::RequestQuit() {
-    QMetaObject::invokeMethod(_window.get(), [this] { _window->BeginQuit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        _window.get(), [this] { _window->BeginQuit(); }, Qt::QueuedConnection);
 }
 
 QWindow& WindowBackend::Window() { return *_window; }

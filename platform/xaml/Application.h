@@ -41,7 +41,8 @@ private:
 
 class SuspendingOperation {
 public:
-    explicit SuspendingOperation(std::function<std::shared_ptr<SuspendingDeferral>()> getDeferral) : _getDeferral(std::move(getDeferral)) {}
+    explicit SuspendingOperation(std::function<std::shared_ptr<SuspendingDeferral>()> getDeferral)
+        : _getDeferral(std::move(getDeferral)) {}
     std::shared_ptr<SuspendingDeferral> GetDeferral() const { return _getDeferral(); }
 
 private:

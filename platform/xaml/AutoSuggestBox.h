@@ -20,7 +20,8 @@ private:
     AutoSuggestionBoxTextChangeReason _reason;
 };
 
-using AutoSuggestBoxTextChangedHandler = std::function<void(const IInspectable& sender, const AutoSuggestBoxTextChangedEventArgs& e)>;
+using AutoSuggestBoxTextChangedHandler =
+    std::function<void(const IInspectable& sender, const AutoSuggestBoxTextChangedEventArgs& e)>;
 
 // The text field of a suggest box: its text, a caret between code points and the user's edits at the caret.
 class AutoSuggestBox : public ItemsControl {

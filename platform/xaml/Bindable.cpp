@@ -2,7 +2,6 @@
 
 namespace Platform::Xaml::Data {
 
-
 BindableRegistry::TypeInfo& BindableRegistry::Entry(std::type_index type) {
     static std::map<std::type_index, TypeInfo> entries;
     return entries[type];
@@ -38,7 +37,8 @@ bool BindableRegistry::TrySetValue(const IInspectable& object, std::string_view 
     return true;
 }
 
-BindableRegistry::Unsubscribe BindableRegistry::Subscribe(const IInspectable& object, std::function<void(const std::string&)> changed) {
+BindableRegistry::Unsubscribe BindableRegistry::Subscribe(const IInspectable& object,
+                                                          std::function<void(const std::string&)> changed) {
     const auto* info = Find(object);
     if (!info || !info->subscribe) return {};
     return info->subscribe(object, std::move(changed));

@@ -2,8 +2,8 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -96,7 +96,9 @@ public:
                     source = *object.TryUnbox<std::shared_ptr<T>>();
                 }
                 const auto token = source->PropertyChanged(
-                    [changed = std::move(changed)](Mvvm::INotifyPropertyChanged&, const Mvvm::PropertyChangedEventArgs& e) { changed(e.PropertyName()); });
+                    [changed = std::move(changed)](Mvvm::INotifyPropertyChanged&, const Mvvm::PropertyChangedEventArgs& e) {
+                        changed(e.PropertyName());
+                    });
                 std::weak_ptr<T> weak = source;
                 return [weak, token] {
                     if (const auto alive = weak.lock()) alive->PropertyChanged(token);

@@ -34,23 +34,22 @@ struct BoxKind {
 
 template <class T>
 const BoxKind* KindOf() {
-    static const BoxKind kind{
-        [](const std::any& a, const std::any& b) {
-            if constexpr (SharedPtrTraits<T>::value) {
-                return std::any_cast<const T&>(a).get() == std::any_cast<const T&>(b).get();
-            } else if constexpr (std::equality_comparable<T>) {
-                return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
-            } else {
-                return false;
-            }
-        },
-        [](const std::any& a) -> const void* {
-            if constexpr (SharedPtrTraits<T>::value) {
-                return std::any_cast<const T&>(a).get();
-            } else {
-                return nullptr;
-            }
-        }};
+    static const BoxKind kind{[](const std::any& a, const std::any& b) {
+                                  if constexpr (SharedPtrTraits<T>::value) {
+                                      return std::any_cast<const T&>(a).get() == std::any_cast<const T&>(b).get();
+                                  } else if constexpr (std::equality_comparable<T>) {
+                                      return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
+                                  } else {
+                                      return false;
+                                  }
+                              },
+                              [](const std::any& a) -> const void* {
+                                  if constexpr (SharedPtrTraits<T>::value) {
+                                      return std::any_cast<const T&>(a).get();
+                                  } else {
+                                      return nullptr;
+                                  }
+                              }};
     return &kind;
 }
 

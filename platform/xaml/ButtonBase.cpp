@@ -11,7 +11,8 @@ namespace Platform::Xaml::Controls {
 namespace {
 template <class T, class Owner>
 const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
+                                        PropertyMetadata(std::move(defaultValue)));
 }
 }  // namespace
 
@@ -19,11 +20,14 @@ namespace Primitives {
 
 ButtonBase::ButtonBase() {
     // A class handler: the button reacts to taps before the route goes on to its ancestors.
-    AddHandler(TappedEvent(), [this](const IInspectable&, RoutedEventArgs& e) {
-        if (!IsEnabled()) return;
-        e.Handled(true);
-        OnClick();
-    }, false);
+    AddHandler(
+        TappedEvent(),
+        [this](const IInspectable&, RoutedEventArgs& e) {
+            if (!IsEnabled()) return;
+            e.Handled(true);
+            OnClick();
+        },
+        false);
 }
 
 const DependencyProperty& ButtonBase::CommandProperty() {

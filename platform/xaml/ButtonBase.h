@@ -18,7 +18,9 @@ public:
     ButtonBase();
     static const DependencyProperty& CommandProperty();
     static const DependencyProperty& CommandParameterProperty();
-    std::shared_ptr<Mvvm::ICommand> Command() const { return unbox_value<std::shared_ptr<Mvvm::ICommand>>(GetValue(CommandProperty())); }
+    std::shared_ptr<Mvvm::ICommand> Command() const {
+        return unbox_value<std::shared_ptr<Mvvm::ICommand>>(GetValue(CommandProperty()));
+    }
     void Command(std::shared_ptr<Mvvm::ICommand> value) { SetValue(CommandProperty(), IInspectable(std::move(value))); }
     IInspectable CommandParameter() const { return GetValue(CommandParameterProperty()); }
     void CommandParameter(IInspectable value) { SetValue(CommandParameterProperty(), std::move(value)); }

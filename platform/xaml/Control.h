@@ -32,7 +32,9 @@ public:
     std::shared_ptr<DataTemplate> ContentTemplate() const {
         return unbox_value<std::shared_ptr<DataTemplate>>(GetValue(ContentTemplateProperty()));
     }
-    void ContentTemplate(std::shared_ptr<DataTemplate> value) { SetValue(ContentTemplateProperty(), IInspectable(std::move(value))); }
+    void ContentTemplate(std::shared_ptr<DataTemplate> value) {
+        SetValue(ContentTemplateProperty(), IInspectable(std::move(value)));
+    }
     std::shared_ptr<DataTemplateSelector> ContentTemplateSelector() const {
         return unbox_value<std::shared_ptr<DataTemplateSelector>>(GetValue(ContentTemplateSelectorProperty()));
     }

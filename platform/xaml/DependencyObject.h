@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/xaml/DependencyProperty.h"
 #include "platform/xaml/Boxing.h"
+#include "platform/xaml/DependencyProperty.h"
 
 namespace Platform::Async {
 class Dispatcher;
@@ -18,8 +18,8 @@ namespace Platform::Xaml {
 using DependencyPropertyChangedCallback = std::function<void(DependencyObject& sender, const DependencyProperty& dp)>;
 
 // An object with property values. Its effective value of a property is the value a visual state sets, else
-// the local value, else the value its style sets, else the property's default. Objects are owned by shared_ptr (make_shared), so that handlers
-// can be given the object itself as sender.
+// the local value, else the value its style sets, else the property's default. Objects are owned by shared_ptr (make_shared), so
+// that handlers can be given the object itself as sender.
 class DependencyObject : public std::enable_shared_from_this<DependencyObject> {
 public:
     DependencyObject() = default;

@@ -23,7 +23,10 @@ std::map<Key, std::unique_ptr<DependencyProperty>, std::less<>>& Registry() {
 
 DependencyProperty::DependencyProperty(std::string name, TypeName propertyType, TypeName ownerType, PropertyMetadata metadata,
                                        bool attached)
-    : _name(std::move(name)), _propertyType(propertyType), _ownerType(ownerType), _metadata(std::move(metadata)),
+    : _name(std::move(name)),
+      _propertyType(propertyType),
+      _ownerType(ownerType),
+      _metadata(std::move(metadata)),
       _attached(attached) {}
 
 const DependencyProperty& DependencyProperty::Register(std::string name, TypeName propertyType, TypeName ownerType,

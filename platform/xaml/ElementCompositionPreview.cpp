@@ -16,9 +16,9 @@ const DependencyProperty& ElementVisualProperty() {
 }
 
 const DependencyProperty& ManipulationPropertySetProperty() {
-    static const auto& p = DependencyProperty::RegisterAttached("ManipulationPropertySet",
-                                                                xaml_typename<Composition::CompositionPropertySet>(),
-                                                                xaml_typename<ElementCompositionPreview>());
+    static const auto& p =
+        DependencyProperty::RegisterAttached("ManipulationPropertySet", xaml_typename<Composition::CompositionPropertySet>(),
+                                             xaml_typename<ElementCompositionPreview>());
     return p;
 }
 
@@ -43,16 +43,19 @@ std::shared_ptr<Composition::Visual> ElementCompositionPreview::GetElementVisual
     visual->Opacity(static_cast<float>(element.Opacity()));
     element.SetValue(ElementVisualProperty(), IInspectable(visual));
     std::weak_ptr<Composition::Visual> weak = visual;
-    element.RegisterPropertyChangedCallback(UIElement::OpacityProperty(), [weak](DependencyObject& sender, const DependencyProperty&) {
-        if (const auto v = weak.lock()) v->Opacity(static_cast<float>(static_cast<UIElement&>(sender).Opacity()));
-    });
+    element.RegisterPropertyChangedCallback(UIElement::OpacityProperty(),
+                                            [weak](DependencyObject& sender, const DependencyProperty&) {
+                                                if (const auto v = weak.lock())
+                                                    v->Opacity(static_cast<float>(static_cast<UIElement&>(sender).Opacity()));
+                                            });
     return visual;
 }
 
 std::shared_ptr<Composition::CompositionPropertySet> ElementCompositionPreview::GetScrollViewerManipulationPropertySet(
     const std::shared_ptr<Controls::ScrollViewer>& scrollViewer) {
     if (!scrollViewer) throw ArgumentNullException("scrollViewer");
-    if (auto set = scrollViewer->GetValue(ManipulationPropertySetProperty()).try_as<Composition::CompositionPropertySet>()) return set;
+    if (auto set = scrollViewer->GetValue(ManipulationPropertySetProperty()).try_as<Composition::CompositionPropertySet>())
+        return set;
     auto set = Composition::Compositor::Default().CreatePropertySet();
     set->InsertVector3("Translation", Translation(*scrollViewer));
     scrollViewer->SetValue(ManipulationPropertySetProperty(), IInspectable(set));

@@ -169,10 +169,22 @@ bool FocusManager::TryMoveFocus(FocusNavigationDirection direction, const std::s
         double along = 0;
         double across = 0;
         switch (direction) {
-            case FocusNavigationDirection::Left: along = -dx; across = dy; break;
-            case FocusNavigationDirection::Right: along = dx; across = dy; break;
-            case FocusNavigationDirection::Up: along = -dy; across = dx; break;
-            default: along = dy; across = dx; break;
+        case FocusNavigationDirection::Left:
+            along = -dx;
+            across = dy;
+            break;
+        case FocusNavigationDirection::Right:
+            along = dx;
+            across = dy;
+            break;
+        case FocusNavigationDirection::Up:
+            along = -dy;
+            across = dx;
+            break;
+        default:
+            along = dy;
+            across = dx;
+            break;
         }
         if (along <= 0.5) continue;
         // Staying in line counts more than being near.

@@ -23,10 +23,10 @@ double Clamp(double value, double low, double high) { return std::max(low, std::
 
 }  // namespace
 
-#define QUILLORA_FE_PROPERTY(Name, Type, Default)                                        \
-    const DependencyProperty& FrameworkElement::Name##Property() {                       \
-        static const auto& p = RegisterFrameworkProperty<Type>(#Name, Default);          \
-        return p;                                                                        \
+#define QUILLORA_FE_PROPERTY(Name, Type, Default)                               \
+    const DependencyProperty& FrameworkElement::Name##Property() {              \
+        static const auto& p = RegisterFrameworkProperty<Type>(#Name, Default); \
+        return p;                                                               \
     }
 QUILLORA_FE_PROPERTY(Width, double, box_value(NaN))
 QUILLORA_FE_PROPERTY(Height, double, box_value(NaN))
@@ -191,10 +191,14 @@ void FrameworkElement::RaiseUnloaded() {
 namespace Platform::Xaml::Markup {
 
 void RegisterFrameworkElementMarkup() {
-    XamlTypeRegistry::RegisterEnum<HorizontalAlignment>({{"Left", HorizontalAlignment::Left}, {"Center", HorizontalAlignment::Center},
-                                                         {"Right", HorizontalAlignment::Right}, {"Stretch", HorizontalAlignment::Stretch}});
-    XamlTypeRegistry::RegisterEnum<VerticalAlignment>({{"Top", VerticalAlignment::Top}, {"Center", VerticalAlignment::Center},
-                                                       {"Bottom", VerticalAlignment::Bottom}, {"Stretch", VerticalAlignment::Stretch}});
+    XamlTypeRegistry::RegisterEnum<HorizontalAlignment>({{"Left", HorizontalAlignment::Left},
+                                                         {"Center", HorizontalAlignment::Center},
+                                                         {"Right", HorizontalAlignment::Right},
+                                                         {"Stretch", HorizontalAlignment::Stretch}});
+    XamlTypeRegistry::RegisterEnum<VerticalAlignment>({{"Top", VerticalAlignment::Top},
+                                                       {"Center", VerticalAlignment::Center},
+                                                       {"Bottom", VerticalAlignment::Bottom},
+                                                       {"Stretch", VerticalAlignment::Stretch}});
     (void)FrameworkElement::WidthProperty();
     (void)FrameworkElement::HeightProperty();
     (void)FrameworkElement::MinWidthProperty();
@@ -210,10 +214,11 @@ void RegisterFrameworkElementMarkup() {
     (void)FrameworkElement::StyleProperty();
     auto& frameworkElement = RegisterType<FrameworkElement, UIElement>("FrameworkElement");
     for (const char* e : {"Loading", "Loaded", "Unloaded", "SizeChanged"}) frameworkElement.events[e] = true;
-    AddCollection<FrameworkElement>(frameworkElement, "Resources", [](FrameworkElement& owner, const IInspectable& item, const std::string& key) {
-        if (key.empty()) throw InvalidOperationException("A resource needs an x:Key.");
-        owner.Resources()->Insert(key, item);
-    });
+    AddCollection<FrameworkElement>(frameworkElement, "Resources",
+                                    [](FrameworkElement& owner, const IInspectable& item, const std::string& key) {
+                                        if (key.empty()) throw InvalidOperationException("A resource needs an x:Key.");
+                                        owner.Resources()->Insert(key, item);
+                                    });
 }
 
 }  // namespace Platform::Xaml::Markup

@@ -59,7 +59,9 @@ public:
     void MaxHeight(double value) { SetValue(MaxHeightProperty(), box_value(value)); }
     Thickness Margin() const { return GetValueAs<Thickness>(MarginProperty()); }
     void Margin(Thickness value) { SetValue(MarginProperty(), box_value(value)); }
-    Xaml::HorizontalAlignment HorizontalAlignment() const { return GetValueAs<Xaml::HorizontalAlignment>(HorizontalAlignmentProperty()); }
+    Xaml::HorizontalAlignment HorizontalAlignment() const {
+        return GetValueAs<Xaml::HorizontalAlignment>(HorizontalAlignmentProperty());
+    }
     void HorizontalAlignment(Xaml::HorizontalAlignment value) { SetValue(HorizontalAlignmentProperty(), box_value(value)); }
     Xaml::VerticalAlignment VerticalAlignment() const { return GetValueAs<Xaml::VerticalAlignment>(VerticalAlignmentProperty()); }
     void VerticalAlignment(Xaml::VerticalAlignment value) { SetValue(VerticalAlignmentProperty(), box_value(value)); }
@@ -101,7 +103,6 @@ public:
     FrameworkElement() = default;
 
 protected:
-
     // Sizes without the margin; the defaults are those of UIElement.
     virtual Size MeasureOverride(Size availableSize);
     virtual Size ArrangeOverride(Size finalSize);

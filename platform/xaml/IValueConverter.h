@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/xaml/DependencyProperty.h"
 #include "platform/xaml/Boxing.h"
+#include "platform/xaml/DependencyProperty.h"
 
 namespace Platform::Xaml::Data {
 

@@ -7,7 +7,8 @@ namespace Platform::Xaml::Controls {
 namespace {
 template <class T, class Owner>
 const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
+                                        PropertyMetadata(std::move(defaultValue)));
 }
 }  // namespace
 

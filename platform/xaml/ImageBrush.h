@@ -14,7 +14,9 @@ public:
     std::shared_ptr<Media::ImageSource> ImageSource() const {
         return unbox_value<std::shared_ptr<Media::ImageSource>>(GetValue(ImageSourceProperty()));
     }
-    void ImageSource(std::shared_ptr<Media::ImageSource> value) { SetValue(ImageSourceProperty(), IInspectable(std::move(value))); }
+    void ImageSource(std::shared_ptr<Media::ImageSource> value) {
+        SetValue(ImageSourceProperty(), IInspectable(std::move(value)));
+    }
 };
 
 }  // namespace Platform::Xaml::Media

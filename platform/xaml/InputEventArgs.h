@@ -13,11 +13,62 @@ enum class PointerDeviceType { Touch = 0, Pen = 1, Mouse = 2 };
 namespace Platform::System {
 // The keys as the platform numbers them.
 enum class VirtualKey : std::int32_t {
-    None = 0, Back = 8, Tab = 9, Enter = 13, Shift = 16, Control = 17, Menu = 18, Escape = 27, Space = 32,
-    PageUp = 33, PageDown = 34, End = 35, Home = 36, Left = 37, Up = 38, Right = 39, Down = 40, Delete = 46,
-    Number0 = 48, Number1, Number2, Number3, Number4, Number5, Number6, Number7, Number8, Number9,
-    A = 65, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    GamepadA = 195, GamepadB = 196
+    None = 0,
+    Back = 8,
+    Tab = 9,
+    Enter = 13,
+    Shift = 16,
+    Control = 17,
+    Menu = 18,
+    Escape = 27,
+    Space = 32,
+    PageUp = 33,
+    PageDown = 34,
+    End = 35,
+    Home = 36,
+    Left = 37,
+    Up = 38,
+    Right = 39,
+    Down = 40,
+    Delete = 46,
+    Number0 = 48,
+    Number1,
+    Number2,
+    Number3,
+    Number4,
+    Number5,
+    Number6,
+    Number7,
+    Number8,
+    Number9,
+    A = 65,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    GamepadA = 195,
+    GamepadB = 196
 };
 }  // namespace Platform::System
 
@@ -45,8 +96,18 @@ namespace Platform::Xaml::Input {
 using Devices::Input::PointerDeviceType;
 
 enum class ManipulationModes : std::uint32_t {
-    None = 0, TranslateX = 1, TranslateY = 2, TranslateRailsX = 4, TranslateRailsY = 8, Rotate = 16, Scale = 32,
-    TranslateInertia = 64, RotateInertia = 128, ScaleInertia = 256, All = 0xFFFF, System = 0x10000
+    None = 0,
+    TranslateX = 1,
+    TranslateY = 2,
+    TranslateRailsX = 4,
+    TranslateRailsY = 8,
+    Rotate = 16,
+    Scale = 32,
+    TranslateInertia = 64,
+    RotateInertia = 128,
+    ScaleInertia = 256,
+    All = 0xFFFF,
+    System = 0x10000
 };
 
 // Positions are kept in window coordinates and given relative to any element.

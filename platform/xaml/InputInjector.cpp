@@ -62,7 +62,8 @@ bool InputInjector::Wheel(const std::shared_ptr<UIElement>& root, Point windowPo
 }
 
 void InputInjector::PointerEnter(UIElement& element, PointerDeviceType deviceType) {
-    PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, deviceType != PointerDeviceType::Mouse), Centre(element));
+    PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, deviceType != PointerDeviceType::Mouse),
+                                Centre(element));
     element.RaiseEvent(UIElement::PointerEnteredEvent(), args);
 }
 
@@ -127,8 +128,8 @@ std::shared_ptr<UIElement> InputInjector::HitTest(const std::shared_ptr<UIElemen
     }
     const Point origin = root->TransformToVisual(nullptr).TransformPoint({0, 0});
     const Size size = root->RenderSize();
-    const bool inside = windowPosition.X >= origin.X && windowPosition.X < origin.X + size.Width && windowPosition.Y >= origin.Y &&
-                        windowPosition.Y < origin.Y + size.Height;
+    const bool inside = windowPosition.X >= origin.X && windowPosition.X < origin.X + size.Width &&
+                        windowPosition.Y >= origin.Y && windowPosition.Y < origin.Y + size.Height;
     return inside ? root : nullptr;
 }
 
@@ -148,7 +149,8 @@ void PointerTracker::Move(const std::shared_ptr<UIElement>& root, Point windowPo
     Exit(common, deviceType);
     for (std::size_t i = common; i < chain.size(); ++i) {
         _chain.push_back(chain[i]);
-        PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, deviceType != PointerDeviceType::Mouse), windowPosition);
+        PointerRoutedEventArgs args(Pointer(PointerIdFor(deviceType), deviceType, deviceType != PointerDeviceType::Mouse),
+                                    windowPosition);
         chain[i]->RaiseEvent(UIElement::PointerEnteredEvent(), args, chain[i]->VisualParent());
     }
 }

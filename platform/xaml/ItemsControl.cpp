@@ -47,13 +47,13 @@ ItemsControl::ItemsControl() : _items(*this) {}
 ItemsControl::~ItemsControl() = default;
 
 const DependencyProperty& ItemsControl::ItemsSourceProperty() {
-    static const auto& p = DependencyProperty::Register("ItemsSource", xaml_typename<IInspectable>(), xaml_typename<ItemsControl>(),
-                                                        PropertyMetadata(nullptr));
+    static const auto& p = DependencyProperty::Register("ItemsSource", xaml_typename<IInspectable>(),
+                                                        xaml_typename<ItemsControl>(), PropertyMetadata(nullptr));
     return p;
 }
 const DependencyProperty& ItemsControl::ItemTemplateProperty() {
-    static const auto& p = DependencyProperty::Register("ItemTemplate", xaml_typename<DataTemplate>(), xaml_typename<ItemsControl>(),
-                                                        PropertyMetadata(nullptr));
+    static const auto& p = DependencyProperty::Register("ItemTemplate", xaml_typename<DataTemplate>(),
+                                                        xaml_typename<ItemsControl>(), PropertyMetadata(nullptr));
     return p;
 }
 const DependencyProperty& ItemsControl::ItemTemplateSelectorProperty() {
@@ -140,7 +140,8 @@ void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e
     if (p == &ItemsSourceProperty()) {
         const IInspectable source = e.NewValue();
         // The view lives no longer than this control, so the raw pointer in the handler stays valid.
-        auto view = ItemsSourceView::Create(source, [this](ItemsChange change, std::ptrdiff_t index) { OnItemsChanged(change, index); });
+        auto view =
+            ItemsSourceView::Create(source, [this](ItemsChange change, std::ptrdiff_t index) { OnItemsChanged(change, index); });
         if (!source.IsNull() && !view) {
             // Keeps the list it had: the old value goes back before the error is reported.
             SetValue(ItemsSourceProperty(), e.OldValue());

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/xaml/Control.h"
@@ -47,7 +47,9 @@ public:
         ItemsSourceView::RegisterListType<T>();
         SetValue(ItemsSourceProperty(), IInspectable(std::move(list)));
     }
-    std::shared_ptr<DataTemplate> ItemTemplate() const { return unbox_value<std::shared_ptr<DataTemplate>>(GetValue(ItemTemplateProperty())); }
+    std::shared_ptr<DataTemplate> ItemTemplate() const {
+        return unbox_value<std::shared_ptr<DataTemplate>>(GetValue(ItemTemplateProperty()));
+    }
     void ItemTemplate(std::shared_ptr<DataTemplate> value) { SetValue(ItemTemplateProperty(), IInspectable(std::move(value))); }
     std::shared_ptr<DataTemplateSelector> ItemTemplateSelector() const {
         return unbox_value<std::shared_ptr<DataTemplateSelector>>(GetValue(ItemTemplateSelectorProperty()));

@@ -52,13 +52,14 @@ template <class T>
 class ItemsSourceView::ObservableView : public ItemsSourceView {
 public:
     ObservableView(std::shared_ptr<Mvvm::ObservableCollection<T>> list, ItemsChangedHandler changed) : _list(std::move(list)) {
-        _token = _list->CollectionChanged([changed = std::move(changed)](auto&, const Mvvm::NotifyCollectionChangedEventArgs<T>& e) {
-            switch (e.Action()) {
-            case Mvvm::NotifyCollectionChangedAction::Add: changed(ItemsChange::Added, e.NewStartingIndex()); break;
-            case Mvvm::NotifyCollectionChangedAction::Remove: changed(ItemsChange::Removed, e.OldStartingIndex()); break;
-            case Mvvm::NotifyCollectionChangedAction::Reset: changed(ItemsChange::Reset, -1); break;
-            }
-        });
+        _token =
+            _list->CollectionChanged([changed = std::move(changed)](auto&, const Mvvm::NotifyCollectionChangedEventArgs<T>& e) {
+                switch (e.Action()) {
+                case Mvvm::NotifyCollectionChangedAction::Add: changed(ItemsChange::Added, e.NewStartingIndex()); break;
+                case Mvvm::NotifyCollectionChangedAction::Remove: changed(ItemsChange::Removed, e.OldStartingIndex()); break;
+                case Mvvm::NotifyCollectionChangedAction::Reset: changed(ItemsChange::Reset, -1); break;
+                }
+            });
     }
     ~ObservableView() override { _list->CollectionChanged(_token); }
     std::size_t Count() const override { return _list->Count(); }

@@ -34,11 +34,11 @@ void LayoutManager::LayoutTree(UIElement& root) {
     const bool isWindowContent = Window::Current().Content().get() == &root;
     const Rect bounds = Window::Current().Bounds();
     // A tree outside the window keeps the size it was last given, or takes what it wants.
-    const Size available = isWindowContent ? Size{bounds.Width, bounds.Height}
+    const Size available = isWindowContent                  ? Size{bounds.Width, bounds.Height}
                            : root._lastAvailable.Width >= 0 ? root._lastAvailable
                                                             : Size{Infinity, Infinity};
     root.Measure(available);
-    const Rect finalRect = isWindowContent ? bounds
+    const Rect finalRect = isWindowContent                  ? bounds
                            : root._lastFinalRect.Width >= 0 ? root._lastFinalRect
                                                             : Rect{0, 0, root.DesiredSize().Width, root.DesiredSize().Height};
     root.Arrange(finalRect);

@@ -15,8 +15,8 @@ constexpr double Parked = -1.0e7;
 // VirtualizingItemsPanel
 
 const DependencyProperty& VirtualizingItemsPanel::CacheLengthProperty() {
-    static const auto& p = DependencyProperty::Register("CacheLength", xaml_typename<double>(),
-                                                        xaml_typename<VirtualizingItemsPanel>(), PropertyMetadata(box_value(4.0)));
+    static const auto& p = DependencyProperty::Register(
+        "CacheLength", xaml_typename<double>(), xaml_typename<VirtualizingItemsPanel>(), PropertyMetadata(box_value(4.0)));
     return p;
 }
 
@@ -85,7 +85,8 @@ Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
         auto container = _owner->_realised.contains(index) ? _owner->_realised[index] : _owner->Realise(index);
         container->Measure(itemAvailable);
     }
-    const double width = _wraps ? _columns * _itemSize.Width : (std::isfinite(availableSize.Width) ? availableSize.Width : _itemSize.Width);
+    const double width =
+        _wraps ? _columns * _itemSize.Width : (std::isfinite(availableSize.Width) ? availableSize.Width : _itemSize.Width);
     return {width, rows * _itemSize.Height};
 }
 
@@ -153,12 +154,13 @@ ListViewBase::ListViewBase(std::shared_ptr<VirtualizingItemsPanel> panel) : _pan
     _panel->_owner = this;
     InstallItemsPanel(std::move(panel));
     // The scroll viewer belongs to this list, so the raw pointer in its handler stays valid.
-    _scrollViewer->ViewChanged([this](const IInspectable&, const ScrollViewerViewChangedEventArgs&) { _panel->InvalidateMeasure(); });
+    _scrollViewer->ViewChanged(
+        [this](const IInspectable&, const ScrollViewerViewChangedEventArgs&) { _panel->InvalidateMeasure(); });
 }
 
 const DependencyProperty& ListViewBase::IsItemClickEnabledProperty() {
-    static const auto& p = DependencyProperty::Register("IsItemClickEnabled", xaml_typename<bool>(), xaml_typename<ListViewBase>(),
-                                                        PropertyMetadata(box_value(false)));
+    static const auto& p = DependencyProperty::Register("IsItemClickEnabled", xaml_typename<bool>(),
+                                                        xaml_typename<ListViewBase>(), PropertyMetadata(box_value(false)));
     return p;
 }
 const DependencyProperty& ListViewBase::HeaderProperty() {
@@ -198,7 +200,8 @@ std::shared_ptr<ContentControl> ListViewBase::Realise(std::int32_t index) {
 void ListViewBase::RaiseContainerContentChanging(const std::shared_ptr<ContentControl>& container, const IInspectable& item,
                                                  std::int32_t index, bool inRecycleQueue) {
     if (_containerContentChanging.HandlerCount() == 0) return;
-    ContainerContentChangingEventArgs args(std::static_pointer_cast<Primitives::SelectorItem>(container), item, index, inRecycleQueue);
+    ContainerContentChangingEventArgs args(std::static_pointer_cast<Primitives::SelectorItem>(container), item, index,
+                                           inRecycleQueue);
     _containerContentChanging(AsInspectable(), args);
 }
 
@@ -266,9 +269,10 @@ void RegisterListViewBaseMarkup() {
     auto& listViewBase = RegisterType<ListViewBase, ItemsControl>("ListViewBase", "Items");
     listViewBase.events["ItemClick"] = true;
     listViewBase.events["ContainerContentChanging"] = true;
-    AddCollection<ListViewBase>(listViewBase, "ItemContainerTransitions", [](ListViewBase& owner, const IInspectable& item, const std::string&) {
-        owner.ItemContainerTransitions().push_back(item.as<Media::Animation::Transition>());
-    });
+    AddCollection<ListViewBase>(listViewBase, "ItemContainerTransitions",
+                                [](ListViewBase& owner, const IInspectable& item, const std::string&) {
+                                    owner.ItemContainerTransitions().push_back(item.as<Media::Animation::Transition>());
+                                });
     RegisterType<ListView, ListViewBase>("ListView", "Items");
     RegisterType<GridView, ListViewBase>("GridView", "Items");
     RegisterType<ListViewItem, ContentControl>("ListViewItem", "Content");

@@ -130,7 +130,9 @@ public:
 
     event_token ItemClick(ItemClickEventHandler handler) { return _itemClick.Add(std::move(handler)); }
     void ItemClick(event_token token) { _itemClick.Remove(token); }
-    event_token ContainerContentChanging(ContainerContentChangingHandler handler) { return _containerContentChanging.Add(std::move(handler)); }
+    event_token ContainerContentChanging(ContainerContentChangingHandler handler) {
+        return _containerContentChanging.Add(std::move(handler));
+    }
     void ContainerContentChanging(event_token token) { _containerContentChanging.Remove(token); }
 
     // Scrolls so that the item's slot is in view (Default: the least move; Leading: at the viewport's start)

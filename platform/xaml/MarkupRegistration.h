@@ -20,7 +20,8 @@ XamlTypeInfo& RegisterType(const char* name, const char* contentProperty = "") {
 }
 
 template <class Owner>
-void AddCollection(XamlTypeInfo& info, const char* name, std::function<void(Owner&, const IInspectable&, const std::string&)> add) {
+void AddCollection(XamlTypeInfo& info, const char* name,
+                   std::function<void(Owner&, const IInspectable&, const std::string&)> add) {
     info.collections[name] = [add = std::move(add)](const IInspectable& owner, const IInspectable& item, const std::string& key) {
         add(*owner.as<Owner>(), item, key);
     };

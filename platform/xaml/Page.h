@@ -22,7 +22,8 @@ enum class NavigationCacheMode { Disabled = 0, Required = 1, Enabled = 2 };
 
 class NavigationEventArgs {
 public:
-    NavigationEventArgs(IInspectable parameter, Controls::NavigationMode mode, std::type_index sourcePageType, IInspectable content)
+    NavigationEventArgs(IInspectable parameter, Controls::NavigationMode mode, std::type_index sourcePageType,
+                        IInspectable content)
         : _parameter(std::move(parameter)), _mode(mode), _sourcePageType(sourcePageType), _content(std::move(content)) {}
     const IInspectable& Parameter() const { return _parameter; }
     Controls::NavigationMode NavigationMode() const { return _mode; }
@@ -81,7 +82,8 @@ public:
 
     template <class TPage>
     static void RegisterPageType() {
-        PageFactories().push_back({std::type_index(typeid(TPage)), [] { return std::static_pointer_cast<Page>(std::make_shared<TPage>()); }});
+        PageFactories().push_back(
+            {std::type_index(typeid(TPage)), [] { return std::static_pointer_cast<Page>(std::make_shared<TPage>()); }});
     }
     // For a page that finishes its construction once it has an owner (its markup needs the page's owner).
     static void RegisterPageType(std::type_index sourcePageType, std::function<std::shared_ptr<Page>()> create) {

@@ -34,9 +34,9 @@ void UIElementCollection::Clear() { _owner.ClearVisualChildren(); }
 // StackPanel
 
 const DependencyProperty& StackPanel::OrientationProperty() {
-    static const auto& p = DependencyProperty::Register("Orientation", xaml_typename<Controls::Orientation>(),
-                                                        xaml_typename<StackPanel>(),
-                                                        PropertyMetadata(box_value(Controls::Orientation::Vertical)));
+    static const auto& p =
+        DependencyProperty::Register("Orientation", xaml_typename<Controls::Orientation>(), xaml_typename<StackPanel>(),
+                                     PropertyMetadata(box_value(Controls::Orientation::Vertical)));
     return p;
 }
 
@@ -238,12 +238,12 @@ void RegisterPanelMarkup() {
     });
     auto& row = RegisterType<RowDefinition, DependencyObject>("RowDefinition");
     row.members["Height"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
-                                 t.as<RowDefinition>()->Height = unbox_value<GridLength>(v);
-                             }};
+                                           t.as<RowDefinition>()->Height = unbox_value<GridLength>(v);
+                                       }};
     auto& column = RegisterType<ColumnDefinition, DependencyObject>("ColumnDefinition");
     column.members["Width"] = XamlMember{xaml_typename<GridLength>(), [](const IInspectable& t, const IInspectable& v) {
-                                   t.as<ColumnDefinition>()->Width = unbox_value<GridLength>(v);
-                               }};
+                                             t.as<ColumnDefinition>()->Width = unbox_value<GridLength>(v);
+                                         }};
     RegisterType<StackPanel, Panel>("StackPanel", "Children");
     RegisterType<Canvas, Panel>("Canvas", "Children");
 }

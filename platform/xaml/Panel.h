@@ -78,14 +78,26 @@ public:
     static const DependencyProperty& ColumnProperty();
     static const DependencyProperty& RowSpanProperty();
     static const DependencyProperty& ColumnSpanProperty();
-    static std::int32_t GetRow(const DependencyObject& element) { return unbox_value<std::int32_t>(element.GetValue(RowProperty())); }
+    static std::int32_t GetRow(const DependencyObject& element) {
+        return unbox_value<std::int32_t>(element.GetValue(RowProperty()));
+    }
     static void SetRow(DependencyObject& element, std::int32_t value) { element.SetValue(RowProperty(), box_value(value)); }
-    static std::int32_t GetColumn(const DependencyObject& element) { return unbox_value<std::int32_t>(element.GetValue(ColumnProperty())); }
+    static std::int32_t GetColumn(const DependencyObject& element) {
+        return unbox_value<std::int32_t>(element.GetValue(ColumnProperty()));
+    }
     static void SetColumn(DependencyObject& element, std::int32_t value) { element.SetValue(ColumnProperty(), box_value(value)); }
-    static std::int32_t GetRowSpan(const DependencyObject& element) { return unbox_value<std::int32_t>(element.GetValue(RowSpanProperty())); }
-    static void SetRowSpan(DependencyObject& element, std::int32_t value) { element.SetValue(RowSpanProperty(), box_value(value)); }
-    static std::int32_t GetColumnSpan(const DependencyObject& element) { return unbox_value<std::int32_t>(element.GetValue(ColumnSpanProperty())); }
-    static void SetColumnSpan(DependencyObject& element, std::int32_t value) { element.SetValue(ColumnSpanProperty(), box_value(value)); }
+    static std::int32_t GetRowSpan(const DependencyObject& element) {
+        return unbox_value<std::int32_t>(element.GetValue(RowSpanProperty()));
+    }
+    static void SetRowSpan(DependencyObject& element, std::int32_t value) {
+        element.SetValue(RowSpanProperty(), box_value(value));
+    }
+    static std::int32_t GetColumnSpan(const DependencyObject& element) {
+        return unbox_value<std::int32_t>(element.GetValue(ColumnSpanProperty()));
+    }
+    static void SetColumnSpan(DependencyObject& element, std::int32_t value) {
+        element.SetValue(ColumnSpanProperty(), box_value(value));
+    }
 
     std::vector<std::shared_ptr<RowDefinition>>& RowDefinitions() { return _rows; }
     std::vector<std::shared_ptr<ColumnDefinition>>& ColumnDefinitions() { return _columns; }
@@ -119,7 +131,9 @@ public:
     static void SetLeft(DependencyObject& element, double value) { element.SetValue(LeftProperty(), box_value(value)); }
     static double GetTop(const DependencyObject& element) { return unbox_value<double>(element.GetValue(TopProperty())); }
     static void SetTop(DependencyObject& element, double value) { element.SetValue(TopProperty(), box_value(value)); }
-    static std::int32_t GetZIndex(const DependencyObject& element) { return unbox_value<std::int32_t>(element.GetValue(ZIndexProperty())); }
+    static std::int32_t GetZIndex(const DependencyObject& element) {
+        return unbox_value<std::int32_t>(element.GetValue(ZIndexProperty()));
+    }
     static void SetZIndex(DependencyObject& element, std::int32_t value) { element.SetValue(ZIndexProperty(), box_value(value)); }
 
 protected:

@@ -8,13 +8,15 @@
 namespace Platform::Xaml::Controls {
 
 const DependencyProperty& ScrollViewer::HorizontalScrollModeProperty() {
-    static const auto& p = DependencyProperty::Register("HorizontalScrollMode", xaml_typename<ScrollMode>(),
-                                                        xaml_typename<ScrollViewer>(), PropertyMetadata(box_value(ScrollMode::Disabled)));
+    static const auto& p =
+        DependencyProperty::Register("HorizontalScrollMode", xaml_typename<ScrollMode>(), xaml_typename<ScrollViewer>(),
+                                     PropertyMetadata(box_value(ScrollMode::Disabled)));
     return p;
 }
 const DependencyProperty& ScrollViewer::VerticalScrollModeProperty() {
-    static const auto& p = DependencyProperty::Register("VerticalScrollMode", xaml_typename<ScrollMode>(),
-                                                        xaml_typename<ScrollViewer>(), PropertyMetadata(box_value(ScrollMode::Enabled)));
+    static const auto& p =
+        DependencyProperty::Register("VerticalScrollMode", xaml_typename<ScrollMode>(), xaml_typename<ScrollViewer>(),
+                                     PropertyMetadata(box_value(ScrollMode::Enabled)));
     return p;
 }
 
@@ -23,8 +25,8 @@ void ScrollViewer::Clamp() {
     _verticalOffset = std::clamp(_verticalOffset, 0.0, ScrollableHeight());
 }
 
-bool ScrollViewer::ChangeView(std::optional<double> horizontalOffset, std::optional<double> verticalOffset,
-                              std::optional<float>, bool disableAnimation) {
+bool ScrollViewer::ChangeView(std::optional<double> horizontalOffset, std::optional<double> verticalOffset, std::optional<float>,
+                              bool disableAnimation) {
     if ((horizontalOffset && std::isnan(*horizontalOffset)) || (verticalOffset && std::isnan(*verticalOffset))) return false;
     const double oldH = _horizontalOffset, oldV = _verticalOffset;
     if (horizontalOffset) _horizontalOffset = *horizontalOffset;
@@ -45,7 +47,8 @@ Size ScrollViewer::MeasureOverride(Size availableSize) {
     _viewport = availableSize;
     const auto content = ContentRoot();
     if (!content) return {};
-    content->Measure({ScrollsHorizontally() ? Infinity : availableSize.Width, ScrollsVertically() ? Infinity : availableSize.Height});
+    content->Measure(
+        {ScrollsHorizontally() ? Infinity : availableSize.Width, ScrollsVertically() ? Infinity : availableSize.Height});
     const Size desired = content->DesiredSize();
     return {std::isfinite(availableSize.Width) ? std::min(desired.Width, availableSize.Width) : desired.Width,
             std::isfinite(availableSize.Height) ? std::min(desired.Height, availableSize.Height) : desired.Height};
@@ -69,7 +72,8 @@ namespace Platform::Xaml::Markup {
 using namespace Controls;
 
 void RegisterScrollViewerMarkup() {
-    XamlTypeRegistry::RegisterEnum<ScrollMode>({{"Disabled", ScrollMode::Disabled}, {"Enabled", ScrollMode::Enabled}, {"Auto", ScrollMode::Auto}});
+    XamlTypeRegistry::RegisterEnum<ScrollMode>(
+        {{"Disabled", ScrollMode::Disabled}, {"Enabled", ScrollMode::Enabled}, {"Auto", ScrollMode::Auto}});
     (void)ScrollViewer::HorizontalScrollModeProperty();
     (void)ScrollViewer::VerticalScrollModeProperty();
     RegisterType<ScrollViewer, ContentControl>("ScrollViewer", "Content").events["ViewChanged"] = true;

@@ -45,8 +45,8 @@ public:
 
     // Moves to the given offsets (null: keep that axis). Headless, the move lands at once; with animation
     // the view first reports an intermediate step, as the platform's animated move does. True when accepted.
-    bool ChangeView(std::optional<double> horizontalOffset, std::optional<double> verticalOffset,
-                    std::optional<float> zoomFactor, bool disableAnimation = false);
+    bool ChangeView(std::optional<double> horizontalOffset, std::optional<double> verticalOffset, std::optional<float> zoomFactor,
+                    bool disableAnimation = false);
 
     event_token ViewChanged(ScrollViewerViewChangedHandler handler) { return _viewChanged.Add(std::move(handler)); }
     void ViewChanged(event_token token) { _viewChanged.Remove(token); }

@@ -11,7 +11,8 @@ namespace {
 UI::Color ParseColor(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    if ((text.size() != 7 && text.size() != 9) || text.front() != '#') throw FormatException("Not a colour: " + std::string(text));
+    if ((text.size() != 7 && text.size() != 9) || text.front() != '#')
+        throw FormatException("Not a colour: " + std::string(text));
     std::uint32_t value = 0;
     for (const char c : text.substr(1)) {
         int digit;
@@ -38,7 +39,8 @@ void SolidColorBrush::RegisterMarkup() {
     static const bool done = [] {
         (void)ColorProperty();
         Markup::XamlTypeRegistry::Register<SolidColorBrush, DependencyObject>("SolidColorBrush");
-        Markup::XamlTypeRegistry::RegisterTextConverter(typeid(UI::Color), [](std::string_view text) { return box_value(ParseColor(text)); });
+        Markup::XamlTypeRegistry::RegisterTextConverter(typeid(UI::Color),
+                                                        [](std::string_view text) { return box_value(ParseColor(text)); });
         return true;
     }();
     (void)done;

@@ -20,9 +20,8 @@ void RegisterStyleMarkup() {
     AddCollection<Style>(style, "Setters", [](Style& owner, const IInspectable& item, const std::string&) {
         owner.Setters().push_back(item.as<Setter>());
     });
-    style.members["BasedOn"] = XamlMember{xaml_typename<Style>(), [](const IInspectable& t, const IInspectable& v) {
-                                    t.as<Style>()->BasedOn(v.as<Style>());
-                                }};
+    style.members["BasedOn"] = XamlMember{
+        xaml_typename<Style>(), [](const IInspectable& t, const IInspectable& v) { t.as<Style>()->BasedOn(v.as<Style>()); }};
     RegisterType<Setter, DependencyObject>("Setter");
 }
 

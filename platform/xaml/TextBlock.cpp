@@ -11,7 +11,8 @@ namespace Platform::Xaml::Controls {
 namespace {
 template <class T, class Owner>
 const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(), PropertyMetadata(std::move(defaultValue)));
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
+                                        PropertyMetadata(std::move(defaultValue)));
 }
 }  // namespace
 
@@ -28,7 +29,8 @@ Size TextBlock::MeasureOverride(Size availableSize) {
     const double size = FontSize();
     if (auto* measurer = Media::TextMeasurer::Current()) {
         const Size measured = measurer->Measure(Text(), size);
-        return {std::isfinite(availableSize.Width) ? std::min(measured.Width, availableSize.Width) : measured.Width, measured.Height};
+        return {std::isfinite(availableSize.Width) ? std::min(measured.Width, availableSize.Width) : measured.Width,
+                measured.Height};
     }
     const double width = static_cast<double>(Media::CodePointCount(Text())) * size * 0.5;
     return {std::isfinite(availableSize.Width) ? std::min(width, availableSize.Width) : width, std::ceil(size * 1.33)};

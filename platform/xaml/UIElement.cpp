@@ -22,7 +22,8 @@ UIElement::~UIElement() {
 }
 
 const DependencyProperty& UIElement::VisibilityProperty() {
-    static const auto& p = RegisterUIElementProperty("Visibility", box_value(Xaml::Visibility::Visible), xaml_typename<Xaml::Visibility>());
+    static const auto& p =
+        RegisterUIElementProperty("Visibility", box_value(Xaml::Visibility::Visible), xaml_typename<Xaml::Visibility>());
     return p;
 }
 const DependencyProperty& UIElement::OpacityProperty() {
@@ -39,10 +40,10 @@ const DependencyProperty& UIElement::IsHitTestVisibleProperty() {
     return p;
 }
 
-#define QUILLORA_ROUTED_EVENT(Name)                         \
-    const RoutedEvent& UIElement::Name##Event() {           \
-        static const RoutedEvent routedEvent(#Name);        \
-        return routedEvent;                                 \
+#define QUILLORA_ROUTED_EVENT(Name)                  \
+    const RoutedEvent& UIElement::Name##Event() {    \
+        static const RoutedEvent routedEvent(#Name); \
+        return routedEvent;                          \
     }
 QUILLORA_ROUTED_EVENT(Tapped)
 QUILLORA_ROUTED_EVENT(PointerPressed)
@@ -54,8 +55,10 @@ QUILLORA_ROUTED_EVENT(ManipulationDelta)
 QUILLORA_ROUTED_EVENT(ManipulationCompleted)
 #undef QUILLORA_ROUTED_EVENT
 
-#define QUILLORA_TYPED_EVENT(Name, Args, Handler)                                                            \
-    event_token UIElement::Name(Input::Handler handler) { return AddTypedHandler<Input::Args>(Name##Event(), std::move(handler)); } \
+#define QUILLORA_TYPED_EVENT(Name, Args, Handler)                               \
+    event_token UIElement::Name(Input::Handler handler) {                       \
+        return AddTypedHandler<Input::Args>(Name##Event(), std::move(handler)); \
+    }                                                                           \
     void UIElement::Name(event_token token) { RemoveHandler(Name##Event(), token); }
 QUILLORA_TYPED_EVENT(Tapped, TappedRoutedEventArgs, TappedEventHandler)
 QUILLORA_TYPED_EVENT(PointerPressed, PointerRoutedEventArgs, PointerEventHandler)
@@ -139,8 +142,8 @@ void UIElement::RemoveVisualChildAt(std::size_t index) {
 }
 
 void UIElement::RemoveVisualChild(const UIElement* child) {
-    const auto it = std::find_if(_visualChildren.begin(), _visualChildren.end(),
-                                 [child](const auto& c) { return c.get() == child; });
+    const auto it =
+        std::find_if(_visualChildren.begin(), _visualChildren.end(), [child](const auto& c) { return c.get() == child; });
     if (it != _visualChildren.end()) RemoveVisualChildAt(static_cast<std::size_t>(it - _visualChildren.begin()));
 }
 
@@ -245,7 +248,8 @@ Size UIElement::ArrangeCore(Rect finalRect) {
 }
 
 void UIElement::OnRenderSizeChanged(Size previousSize, Size newSize) {
-    LayoutManager::Current().QueueSizeChanged(std::static_pointer_cast<UIElement>(weak_from_this().lock()), previousSize, newSize);
+    LayoutManager::Current().QueueSizeChanged(std::static_pointer_cast<UIElement>(weak_from_this().lock()), previousSize,
+                                              newSize);
 }
 
 void UIElement::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
@@ -271,9 +275,12 @@ void RegisterUIElementMarkup() {
                                                               {"TranslateY", Input::ManipulationModes::TranslateY},
                                                               {"All", Input::ManipulationModes::All},
                                                               {"System", Input::ManipulationModes::System}});
-    XamlTypeRegistry::RegisterEnum<System::VirtualKey>({{"None", System::VirtualKey::None}, {"Enter", System::VirtualKey::Enter},
-                                                        {"Escape", System::VirtualKey::Escape}, {"Space", System::VirtualKey::Space},
-                                                        {"Back", System::VirtualKey::Back}, {"Tab", System::VirtualKey::Tab}});
+    XamlTypeRegistry::RegisterEnum<System::VirtualKey>({{"None", System::VirtualKey::None},
+                                                        {"Enter", System::VirtualKey::Enter},
+                                                        {"Escape", System::VirtualKey::Escape},
+                                                        {"Space", System::VirtualKey::Space},
+                                                        {"Back", System::VirtualKey::Back},
+                                                        {"Tab", System::VirtualKey::Tab}});
     // Properties register at their first use; markup finds them by name, so each is used here first.
     (void)UIElement::VisibilityProperty();
     (void)UIElement::OpacityProperty();

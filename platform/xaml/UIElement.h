@@ -116,7 +116,8 @@ protected:
     event_token AddTypedHandler(const RoutedEvent& routedEvent, Handler handler) {
         if (!handler) throw ArgumentNullException("handler");
         return AddHandler(
-            routedEvent, [handler = std::move(handler)](const IInspectable& sender, RoutedEventArgs& e) {
+            routedEvent,
+            [handler = std::move(handler)](const IInspectable& sender, RoutedEventArgs& e) {
                 handler(sender, static_cast<Args&>(e));
             },
             false);

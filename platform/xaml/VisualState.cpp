@@ -79,7 +79,8 @@ void VisualStateGroup::ApplySetters() {
         const auto* info = Markup::XamlTypeRegistry::FindFor(target->AsInspectable());
         const auto* property = info ? Markup::XamlTypeRegistry::FindProperty(info->type, setter->Target().PropertyName) : nullptr;
         if (!property) continue;
-        target->SetStateValue(*property, Markup::XamlTypeRegistry::ConvertForTarget(setter->Value(), property->PropertyType().Type));
+        target->SetStateValue(*property,
+                              Markup::XamlTypeRegistry::ConvertForTarget(setter->Value(), property->PropertyType().Type));
         _applied.emplace_back(target, property);
     }
 }
@@ -156,7 +157,8 @@ void RegisterVisualStateMarkup() {
     });
     RegisterType<StateTriggerBase, DependencyObject>("StateTriggerBase");
     RegisterType<StateTrigger, StateTriggerBase>("StateTrigger").members["IsActive"] =
-        XamlMember{xaml_typename<bool>(), [](const IInspectable& t, const IInspectable& v) { t.as<StateTrigger>()->IsActive(unbox_value<bool>(v)); }};
+        XamlMember{xaml_typename<bool>(),
+                   [](const IInspectable& t, const IInspectable& v) { t.as<StateTrigger>()->IsActive(unbox_value<bool>(v)); }};
 }
 
 }  // namespace Platform::Xaml::Markup

@@ -2,11 +2,11 @@
 
 #include <pugixml.hpp>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/xaml/Application.h"
 #include "platform/xaml/Bindable.h"
@@ -130,7 +130,8 @@ private:
 
 void XamlLoader::Fail(const pugi::xml_node& node, const std::string& message) const {
     const auto offset = static_cast<std::size_t>(node.offset_debug());
-    const auto line = 1 + std::count(_text.begin(), _text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, _text.size())), '\n');
+    const auto line =
+        1 + std::count(_text.begin(), _text.begin() + static_cast<std::ptrdiff_t>(std::min(offset, _text.size())), '\n');
     throw XamlParseException(message + " (line " + std::to_string(line) + ")");
 }
 
@@ -202,8 +203,8 @@ IInspectable XamlLoader::ValueFromText(TypeName type, std::string_view text, con
     }
 }
 
-void XamlLoader::SetFromText(const IInspectable& object, const DependencyProperty& dp, std::string_view text, const pugi::xml_node& node,
-                             Context& context) {
+void XamlLoader::SetFromText(const IInspectable& object, const DependencyProperty& dp, std::string_view text,
+                             const pugi::xml_node& node, Context& context) {
     const auto element = object.try_as<DependencyObject>();
     if (!element) Fail(node, "Only elements have the property " + dp.Name());
     if (Trimmed(text).substr(0, 7) == "{x:Bind") {
@@ -213,8 +214,8 @@ void XamlLoader::SetFromText(const IInspectable& object, const DependencyPropert
     element->SetValue(dp, ValueFromText(dp.PropertyType(), text, node, context));
 }
 
-void XamlLoader::AddBinding(const IInspectable& object, const DependencyProperty& dp, std::string_view text, const pugi::xml_node& node,
-                            Context& context) {
+void XamlLoader::AddBinding(const IInspectable& object, const DependencyProperty& dp, std::string_view text,
+                            const pugi::xml_node& node, Context& context) {
     if (!context.bindings) Fail(node, "{x:Bind} needs a component or a template to bind to.");
     const Extension extension = ParseExtension(text);
     ComponentBindings::Binding binding;
@@ -231,7 +232,8 @@ void XamlLoader::AddBinding(const IInspectable& object, const DependencyProperty
     }
     if (const auto it = extension.named.find("Converter"); it != extension.named.end()) {
         const Extension reference = ParseExtension(it->second);
-        if (reference.name != "StaticResource" || reference.positional.empty()) Fail(node, "A converter is given as {StaticResource key}.");
+        if (reference.name != "StaticResource" || reference.positional.empty())
+            Fail(node, "A converter is given as {StaticResource key}.");
         binding.converterKey = reference.positional[0];
     }
     if (const auto it = extension.named.find("ConverterParameter"); it != extension.named.end()) {
@@ -244,7 +246,8 @@ void XamlLoader::AddBinding(const IInspectable& object, const DependencyProperty
         }
     }
     context.bindings->Add(std::move(binding));
-    if (context.bindings->_bindings.back().mode == BindingMode::TwoWay) context.bindings->HookWriteBack(context.bindings->Count() - 1);
+    if (context.bindings->_bindings.back().mode == BindingMode::TwoWay)
+        context.bindings->HookWriteBack(context.bindings->Count() - 1);
 }
 
 void XamlLoader::Populate(const IInspectable& object, const pugi::xml_node& node, Context& context) {
@@ -265,7 +268,8 @@ void XamlLoader::Populate(const IInspectable& object, const pugi::xml_node& node
             PropertyElement(object, child, "Resources", context);
         }
     }
-    if (framework && context.scopes.size() == scopeDepth && framework->Resources()->Size() > 0) context.scopes.push_back(framework->Resources());
+    if (framework && context.scopes.size() == scopeDepth && framework->Resources()->Size() > 0)
+        context.scopes.push_back(framework->Resources());
 
     if (const auto style = object.try_as<Style>()) {
         if (const auto target = node.attribute("TargetType")) {
@@ -344,7 +348,8 @@ void XamlLoader::Populate(const IInspectable& object, const pugi::xml_node& node
     if (object.Is<Style>()) context.styleTarget.reset();
 }
 
-void XamlLoader::PropertyElement(const IInspectable& object, const pugi::xml_node& node, std::string_view propertyName, Context& context) {
+void XamlLoader::PropertyElement(const IInspectable& object, const pugi::xml_node& node, std::string_view propertyName,
+                                 Context& context) {
     const std::type_index type = ObjectType(object);
     if (const auto* add = XamlTypeRegistry::FindCollection(type, propertyName)) {
         for (const auto& child : node.children()) {
@@ -407,7 +412,8 @@ IInspectable XamlLoader::MakeSetter(const pugi::xml_node& node, Context& context
         dp = XamlTypeRegistry::FindProperty(*context.styleTarget, property);
     }
     if (!dp) Fail(node, "Unknown setter property: " + property);
-    return IInspectable(std::make_shared<Setter>(*dp, ValueFromText(dp->PropertyType(), node.attribute("Value").value(), node, context)));
+    return IInspectable(
+        std::make_shared<Setter>(*dp, ValueFromText(dp->PropertyType(), node.attribute("Value").value(), node, context)));
 }
 
 IInspectable XamlLoader::MakeTemplate(const pugi::xml_node& node, Context& context) {
@@ -422,7 +428,8 @@ IInspectable XamlLoader::MakeTemplate(const pugi::xml_node& node, Context& conte
     auto self = std::make_shared<XamlLoader>(*this);
     // Weak: the dictionaries in scope often hold this very template.
     std::vector<std::weak_ptr<ResourceDictionary>> scopes(context.scopes.begin(), context.scopes.end());
-    return IInspectable(std::make_shared<DataTemplate>([self, root, scopes, component = context.component]() -> std::shared_ptr<UIElement> {
+    return IInspectable(std::make_shared<DataTemplate>([self, root, scopes,
+                                                        component = context.component]() -> std::shared_ptr<UIElement> {
         Context instance{{}, component, nullptr, std::nullopt};
         for (const auto& weak : scopes) {
             if (auto scope = weak.lock()) instance.scopes.push_back(std::move(scope));
@@ -504,7 +511,8 @@ std::shared_ptr<Data::IValueConverter> ComponentBindings::FindConverter(const st
 
 IInspectable ComponentBindings::ResolveOwner(const Binding& binding, const IInspectable& start) const {
     IInspectable owner = start;
-    for (std::size_t i = 0; i + 1 < binding.path.size() && !owner.IsNull(); ++i) owner = GetMember(owner, binding.path[i], i == 0);
+    for (std::size_t i = 0; i + 1 < binding.path.size() && !owner.IsNull(); ++i)
+        owner = GetMember(owner, binding.path[i], i == 0);
     return owner;
 }
 
@@ -581,9 +589,10 @@ void ComponentBindings::HookWriteBack(std::size_t index) {
     const auto target = _bindings[index].target.lock();
     if (!target) return;
     std::weak_ptr<ComponentBindings> weak = weak_from_this();
-    target->RegisterPropertyChangedCallback(*_bindings[index].property, [weak, index](DependencyObject&, const DependencyProperty&) {
-        if (const auto self = weak.lock()) self->WriteBack(index);
-    });
+    target->RegisterPropertyChangedCallback(*_bindings[index].property,
+                                            [weak, index](DependencyObject&, const DependencyProperty&) {
+                                                if (const auto self = weak.lock()) self->WriteBack(index);
+                                            });
 }
 
 void ComponentBindings::WriteBack(std::size_t index) {
@@ -594,7 +603,8 @@ void ComponentBindings::WriteBack(std::size_t index) {
     if (!target || binding.path.empty()) return;
     IInspectable value = target->GetValue(*binding.property);
     if (!binding.converterKey.empty()) {
-        value = FindConverter(binding.converterKey)->ConvertBack(value, binding.property->PropertyType(), binding.converterParameter, "");
+        value = FindConverter(binding.converterKey)
+                    ->ConvertBack(value, binding.property->PropertyType(), binding.converterParameter, "");
     }
     const IInspectable owner = ResolveOwner(binding, root->AsInspectable());
     if (!owner.IsNull()) SetMember(owner, binding.path.back(), value);
@@ -608,7 +618,10 @@ std::pair<std::shared_ptr<pugi::xml_document>, pugi::xml_node> Parse(const std::
     auto document = std::make_shared<pugi::xml_document>();
     const auto result = document->load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
     if (!result) {
-        const auto line = 1 + std::count(text.begin(), text.begin() + std::min<std::ptrdiff_t>(result.offset, static_cast<std::ptrdiff_t>(text.size())), '\n');
+        const auto line =
+            1 + std::count(text.begin(),
+                           text.begin() + std::min<std::ptrdiff_t>(result.offset, static_cast<std::ptrdiff_t>(text.size())),
+                           '\n');
         throw XamlParseException(std::string(result.description()) + " (line " + std::to_string(line) + ")");
     }
     const auto root = document->document_element();
@@ -626,7 +639,8 @@ IInspectable XamlReader::Load(std::string_view xaml) {
     return loader.Create(root, context);
 }
 
-std::shared_ptr<ComponentBindings> XamlReader::LoadComponent(const std::shared_ptr<DependencyObject>& component, std::string_view xaml) {
+std::shared_ptr<ComponentBindings> XamlReader::LoadComponent(const std::shared_ptr<DependencyObject>& component,
+                                                             std::string_view xaml) {
     if (!component) throw ArgumentNullException("component");
     std::string text(xaml);
     auto [document, root] = Parse(text);

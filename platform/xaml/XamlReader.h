@@ -24,7 +24,8 @@ public:
 class IComponentConnector {
 public:
     virtual ~IComponentConnector() = default;
-    virtual void Connect(std::string_view eventName, std::string_view handlerName, const std::shared_ptr<DependencyObject>& target) = 0;
+    virtual void Connect(std::string_view eventName, std::string_view handlerName,
+                         const std::shared_ptr<DependencyObject>& target) = 0;
 };
 
 enum class BindingMode { OneTime, OneWay, TwoWay };
@@ -86,7 +87,8 @@ public:
     static IInspectable Load(std::string_view xaml);
     // Fills an existing component (a page or user control written with x:Class) from its markup and returns
     // its bindings, hooked to the component's Loading.
-    static std::shared_ptr<ComponentBindings> LoadComponent(const std::shared_ptr<DependencyObject>& component, std::string_view xaml);
+    static std::shared_ptr<ComponentBindings> LoadComponent(const std::shared_ptr<DependencyObject>& component,
+                                                            std::string_view xaml);
 };
 
 // Markup that ships with the program, by its "ms-appx:///" address: registered texts first, then files

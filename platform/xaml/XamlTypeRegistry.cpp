@@ -68,7 +68,8 @@ void RegisterPlatformTypes() {
     r.converters[typeid(double)] = [](std::string_view text) { return box_value(ParseDouble(text)); };
     r.converters[typeid(std::int32_t)] = [](std::string_view text) {
         const double value = ParseDouble(text);
-        if (value != std::floor(value) || std::fabs(value) > 2147483647.0) throw FormatException("Not an integer: " + std::string(text));
+        if (value != std::floor(value) || std::fabs(value) > 2147483647.0)
+            throw FormatException("Not an integer: " + std::string(text));
         return box_value(static_cast<std::int32_t>(value));
     };
     r.converters[typeid(std::string)] = [](std::string_view text) { return box_value(std::string(text)); };
@@ -90,12 +91,17 @@ void RegisterPlatformTypes() {
         return box_value(GridLength{ParseDouble(t), GridUnitType::Pixel});
     };
     // Bases before the entries that add to them.
-    for (const auto registerTypes : {RegisterUIElementMarkup, RegisterFrameworkElementMarkup, RegisterPanelMarkup, RegisterControlMarkup,
-                                     RegisterPageMarkup, RegisterItemsControlMarkup, RegisterListViewBaseMarkup, RegisterScrollViewerMarkup,
-                                     RegisterTextBlockMarkup, RegisterImageMarkup, RegisterImageBrushMarkup, RegisterButtonBaseMarkup,
-                                     RegisterToggleButtonMarkup, RegisterProgressRingMarkup, RegisterSplitViewMarkup,
-                                     RegisterAutoSuggestBoxMarkup, RegisterPivotMarkup, RegisterResourceDictionaryMarkup,
-                                     RegisterTransitionsMarkup, RegisterStyleMarkup, RegisterVisualStateMarkup, RegisterDataTemplateMarkup}) {
+    for (const auto registerTypes : {RegisterUIElementMarkup,    RegisterFrameworkElementMarkup,
+                                     RegisterPanelMarkup,        RegisterControlMarkup,
+                                     RegisterPageMarkup,         RegisterItemsControlMarkup,
+                                     RegisterListViewBaseMarkup, RegisterScrollViewerMarkup,
+                                     RegisterTextBlockMarkup,    RegisterImageMarkup,
+                                     RegisterImageBrushMarkup,   RegisterButtonBaseMarkup,
+                                     RegisterToggleButtonMarkup, RegisterProgressRingMarkup,
+                                     RegisterSplitViewMarkup,    RegisterAutoSuggestBoxMarkup,
+                                     RegisterPivotMarkup,        RegisterResourceDictionaryMarkup,
+                                     RegisterTransitionsMarkup,  RegisterStyleMarkup,
+                                     RegisterVisualStateMarkup,  RegisterDataTemplateMarkup}) {
         registerTypes();
     }
 }

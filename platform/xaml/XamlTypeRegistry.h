@@ -23,11 +23,12 @@ struct XamlTypeInfo {
     std::string name;
     std::type_index type;
     std::optional<std::type_index> base;
-    std::function<IInspectable()> create;  // null: cannot be created from markup
-    std::string contentProperty;           // a property or a collection; empty: no content
+    std::function<IInspectable()> create;                    // null: cannot be created from markup
+    std::string contentProperty;                             // a property or a collection; empty: no content
     std::map<std::string, XamlMember, std::less<>> members;  // plain properties, set by name
-    std::map<std::string, std::function<void(const IInspectable& owner, const IInspectable& item, const std::string& key)>, std::less<>>
-        collections;  // properties markup adds to, child by child
+    std::map<std::string, std::function<void(const IInspectable& owner, const IInspectable& item, const std::string& key)>,
+             std::less<>>
+        collections;                                  // properties markup adds to, child by child
     std::map<std::string, bool, std::less<>> events;  // names markup connects to handlers
 };
 
@@ -39,7 +40,8 @@ public:
     template <class T, class Base = void>
     static XamlTypeInfo& Register(std::string name) {
         std::function<IInspectable()> create;
-        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) create = [] { return IInspectable(std::make_shared<T>()); };
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+            create = [] { return IInspectable(std::make_shared<T>()); };
         std::optional<std::type_index> base;
         if constexpr (!std::is_void_v<Base>) base = std::type_index(typeid(Base));
         auto& info = Register(std::move(name), std::type_index(typeid(T)), base, std::move(create));
@@ -57,8 +59,8 @@ public:
     // A dependency property of the type or of a base, by name; null when there is none.
     static const DependencyProperty* FindProperty(std::type_index type, std::string_view name);
     static const XamlMember* FindMember(std::type_index type, std::string_view name);
-    static const std::function<void(const IInspectable&, const IInspectable&, const std::string&)>* FindCollection(std::type_index type,
-                                                                                                               std::string_view name);
+    static const std::function<void(const IInspectable&, const IInspectable&, const std::string&)>* FindCollection(
+        std::type_index type, std::string_view name);
     static bool HasEvent(std::type_index type, std::string_view name);
     static std::string ContentProperty(std::type_index type);
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <cmath>
 #include <limits>
 
 #include "platform/json/JsonReader.h"
@@ -124,8 +124,7 @@ void WriteText(const XmlContext& context, pugi::xml_node element, std::string_vi
         SetText(element, ToBase64(text));
     } else {
         throw InvalidOperationException("There is an error generating the XML document: the text of <" +
-                                        std::string(element.name()) + "> holds " + uncarried +
-                                        ", which XML cannot carry.");
+                                        std::string(element.name()) + "> holds " + uncarried + ", which XML cannot carry.");
     }
 }
 
@@ -205,8 +204,7 @@ std::string Save(const pugi::xml_document& document) {
     return std::move(writer.text);
 }
 
-pugi::xml_node Load(const XmlContext& context, pugi::xml_document& document, std::string_view text,
-                    const std::string& rootName) {
+pugi::xml_node Load(const XmlContext& context, pugi::xml_document& document, std::string_view text, const std::string& rootName) {
     // White space inside texts is content, and a carriage return must come back as written.
     constexpr unsigned options = (pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration) & ~pugi::parse_eol;
     const pugi::xml_parse_result result = document.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);

@@ -79,8 +79,7 @@ void LeaveElement(XmlContext& context) noexcept;
 // The document's text, without a declaration.
 std::string Save(const pugi::xml_document& document);
 // Parses text into document and yields its document element, which must be named rootName.
-pugi::xml_node Load(const XmlContext& context, pugi::xml_document& document, std::string_view text,
-                    const std::string& rootName);
+pugi::xml_node Load(const XmlContext& context, pugi::xml_document& document, std::string_view text, const std::string& rootName);
 // "ArrayOf" and the item's type name with its first letter in upper case, as the XML serialiser names lists.
 std::string ListTypeName(std::string itemTypeName);
 
@@ -164,7 +163,7 @@ struct XmlConverter<bool> {
 
 // optional number or boolean: as the plain value, and nil for no value.
 template <class V>
-    requires std::is_arithmetic_v<V>
+requires std::is_arithmetic_v<V>
 struct XmlConverter<std::optional<V>> {
     static constexpr bool Nullable = true;
     static std::string TypeName() { return XmlConverter<V>::TypeName(); }
@@ -199,9 +198,8 @@ struct XmlConverter<std::shared_ptr<R>> {
 
     static void Write(XmlContext& context, pugi::xml_node element, const std::shared_ptr<R>& value) {
         Detail::EnterRecord(context, value.get(), Json::RecordName<R>());
-        Json::ForEachMember<R>([&](const auto& member) {
-            Detail::WriteElement(context, element, member.name, (*value).*member.pointer, true);
-        });
+        Json::ForEachMember<R>(
+            [&](const auto& member) { Detail::WriteElement(context, element, member.name, (*value).*member.pointer, true); });
         Detail::LeaveRecord(context);
     }
 

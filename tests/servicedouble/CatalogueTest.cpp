@@ -94,8 +94,8 @@ TEST(CatalogueTest, TextsSpanLatinCjkArabicAndEmoji) {
         const char* name;
         char32_t low, high;
     };
-    const Script scripts[] = {{"Latin", U'A', U'z'}, {"CJK", 0x4E00, 0x9FFF}, {"Arabic", 0x0600, 0x06FF},
-                              {"emoji", 0x1F300, 0x1FAFF}};
+    const Script scripts[] = {
+        {"Latin", U'A', U'z'}, {"CJK", 0x4E00, 0x9FFF}, {"Arabic", 0x0600, 0x06FF}, {"emoji", 0x1F300, 0x1FAFF}};
     for (const auto& script : scripts) {
         bool inNick = false;
         bool inTopic = false;
@@ -148,12 +148,13 @@ TEST_P(CatalogueQueryTest, ReadsTheFormAsTheClientWritesIt) {
     EXPECT_EQ(query.tabType, c.tabType);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CatalogueQueryTest, ::testing::Values(
-    QueryCase{"ignoreUids=&tabType=ALL", {}, "ALL"},
-    QueryCase{"ignoreUids=101.202&tabType=00", {101, 202}, "00"},
-    QueryCase{"ignoreUids=-7.2147483647.-2147483648&tabType=1001", {-7, 2147483647, -2147483648}, "1001"},
-    QueryCase{"tabType=JP&ignoreUids=3", {3}, "JP"},                      // order does not matter
-    QueryCase{"ignoreUids=1..x.2147483648.2.&tabType=", {1, 2}, ""},      // junk and out-of-range parts pass over
-    QueryCase{"ignoreUids=5", {5}, ""},                                   // no tab type at all
-    QueryCase{"ignoreUids=&tabType=a%20b+c", {}, "a%20b+c"},             // nothing is unescaped
-    QueryCase{"", {}, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CatalogueQueryTest,
+    ::testing::Values(QueryCase{"ignoreUids=&tabType=ALL", {}, "ALL"},
+                      QueryCase{"ignoreUids=101.202&tabType=00", {101, 202}, "00"},
+                      QueryCase{"ignoreUids=-7.2147483647.-2147483648&tabType=1001", {-7, 2147483647, -2147483648}, "1001"},
+                      QueryCase{"tabType=JP&ignoreUids=3", {3}, "JP"},                  // order does not matter
+                      QueryCase{"ignoreUids=1..x.2147483648.2.&tabType=", {1, 2}, ""},  // junk and out-of-range parts pass over
+                      QueryCase{"ignoreUids=5", {5}, ""},                               // no tab type at all
+                      QueryCase{"ignoreUids=&tabType=a%20b+c", {}, "a%20b+c"},          // nothing is unescaped
+                      QueryCase{"", {}, ""}));

@@ -23,11 +23,11 @@ TEST_P(CoverPictureTest, ServesThePictureKindTheNameAsksFor) {
     EXPECT_EQ(reply->body.substr(0, GetParam().magic.size()), GetParam().magic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CoverPictureTest, ::testing::Values(
-    CoverCase{"/cover/1001.jpg", "image/jpeg", "\xFF\xD8\xFF"},
-    CoverCase{"/cover/1001_l.jpg", "image/jpeg", "\xFF\xD8\xFF"},
-    CoverCase{"/cover/1001_frame.png", "image/png", "\x89PNG\r\n\x1A\n"},
-    CoverCase{"/cover/category-3.png", "image/png", "\x89PNG\r\n\x1A\n"}));
+INSTANTIATE_TEST_SUITE_P(Table, CoverPictureTest,
+                         ::testing::Values(CoverCase{"/cover/1001.jpg", "image/jpeg", "\xFF\xD8\xFF"},
+                                           CoverCase{"/cover/1001_l.jpg", "image/jpeg", "\xFF\xD8\xFF"},
+                                           CoverCase{"/cover/1001_frame.png", "image/png", "\x89PNG\r\n\x1A\n"},
+                                           CoverCase{"/cover/category-3.png", "image/png", "\x89PNG\r\n\x1A\n"}));
 
 TEST_F(DoubleTest, CoverPicturesAreTheSameForOneNameAndDifferBetweenNames) {
     auto client = HttpClient(server);

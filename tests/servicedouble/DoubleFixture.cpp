@@ -10,8 +10,7 @@
 
 namespace ServiceDouble::Testing {
 
-std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host,
-                                                const std::string& caFile) {
+std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host, const std::string& caFile) {
     auto client = std::make_unique<httplib::SSLClient>(host, server.HttpsPort());
     client->set_hostname_addr_map({{host, "127.0.0.1"}});
     client->set_ca_cert_path(caFile.c_str());
@@ -42,7 +41,8 @@ std::string RawHttpGet(int port, std::string_view target) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string received;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET " + std::string(target) + " HTTP/1.1\r\nHost: quillora.test\r\nConnection: close\r\n\r\n";
+        const std::string request =
+            "GET " + std::string(target) + " HTTP/1.1\r\nHost: quillora.test\r\nConnection: close\r\n\r\n";
         if (send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
             char buffer[4096];
             ssize_t n = 0;

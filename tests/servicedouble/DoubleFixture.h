@@ -14,8 +14,7 @@
 namespace ServiceDouble::Testing {
 
 // A TLS client that reaches the double under `host` and trusts only `caFile`.
-std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host,
-                                                const std::string& caFile);
+std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server, const std::string& host, const std::string& caFile);
 std::unique_ptr<httplib::SSLClient> HttpsClient(const Server& server);
 std::unique_ptr<httplib::Client> HttpClient(const Server& server);
 

@@ -12,9 +12,7 @@ using namespace ServiceDouble::Testing;
 
 namespace {
 
-httplib::Result GetRegions(const Server& server) {
-    return HttpsClient(server)->Get(std::string(RegionListPath));
-}
+httplib::Result GetRegions(const Server& server) { return HttpsClient(server)->Get(std::string(RegionListPath)); }
 
 std::string RoomPath(const Server& server) { return "/" + *server.Data().Rooms(Listing::Gaming)[5].veyl_id; }
 
@@ -88,8 +86,8 @@ TEST_F(DoubleTest, MalformedJsonIsACompleteReplyThatDoesNotParse) {
 
 TEST_F(DoubleTest, JsonNullReplacesTheBody) {
     server.SetFault(std::string(GamingPath), Fault{.body = BodyFault::JsonNull});
-    auto result = HttpsClient(server)->Post(std::string(GamingPath), CatalogueBody("", "00"),
-                                            "application/x-www-form-urlencoded");
+    auto result =
+        HttpsClient(server)->Post(std::string(GamingPath), CatalogueBody("", "00"), "application/x-www-form-urlencoded");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->body, "null");
@@ -228,9 +226,9 @@ TEST_P(EndlessBodyTest, StartsWithTheReplyAndGoesOnWhileTheClientReads) {
     EXPECT_EQ(received.find_first_not_of(' ', page.size()), std::string::npos) << "filler after the page";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EndlessBodyTest, ::testing::Values(
-    EndlessCase{BodyFault::Huge, "Content-Length", std::to_string(HugeBodyLength)},
-    EndlessCase{BodyFault::Endless, "Transfer-Encoding", "chunked"}));
+INSTANTIATE_TEST_SUITE_P(Table, EndlessBodyTest,
+                         ::testing::Values(EndlessCase{BodyFault::Huge, "Content-Length", std::to_string(HugeBodyLength)},
+                                           EndlessCase{BodyFault::Endless, "Transfer-Encoding", "chunked"}));
 
 TEST_F(DoubleTest, ADripStillSendsTheWholeReplyWithItsLength) {
     server.SetReply(std::string(RegionListPath), {200, "application/json; charset=utf-8", "[1,2]"});

@@ -118,13 +118,16 @@ TEST_P(ListingTest, BatchesCoverTheListingOnceWithoutExcludedOwners) {
     EXPECT_EQ(seen, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ListingTest, ::testing::Values(
-    ListingCase{"WholeGaming", GamingPath, "00", [](const Room&) { return true; }},
-    ListingCase{"WholeShowbiz", ShowbizPath, "ALL", [](const Room&) { return true; }},
-    ListingCase{"Region", ShowbizPath, "JP", [](const Room& room) { return room.country == "JP"; }},
-    ListingCase{"GamingCategory", GamingPath, "1003", [](const Room& room) { return room.categoryTabId == "1003"; }},
-    ListingCase{"ShowbizCategory", ShowbizPath, "1017", [](const Room& room) { return room.categoryTabId == "1017"; }}),
-    [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ListingTest,
+                         ::testing::Values(ListingCase{"WholeGaming", GamingPath, "00", [](const Room&) { return true; }},
+                                           ListingCase{"WholeShowbiz", ShowbizPath, "ALL", [](const Room&) { return true; }},
+                                           ListingCase{"Region", ShowbizPath, "JP",
+                                                       [](const Room& room) { return room.country == "JP"; }},
+                                           ListingCase{"GamingCategory", GamingPath, "1003",
+                                                       [](const Room& room) { return room.categoryTabId == "1003"; }},
+                                           ListingCase{"ShowbizCategory", ShowbizPath, "1017",
+                                                       [](const Room& room) { return room.categoryTabId == "1017"; }}),
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct EmptyListingCase {
     std::string_view path;
@@ -142,11 +145,11 @@ TEST_P(EmptyListingTest, TabTypeOfTheOtherListHasNoRooms) {
     EXPECT_EQ(result->body, "[]");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EmptyListingTest, ::testing::Values(
-    EmptyListingCase{GamingPath, "ALL"}, EmptyListingCase{ShowbizPath, "00"},
-    EmptyListingCase{GamingPath, "JP"},                                       // regions are showbiz only
-    EmptyListingCase{ShowbizPath, "1003"}, EmptyListingCase{GamingPath, "1017"},
-    EmptyListingCase{ShowbizPath, ""}, EmptyListingCase{GamingPath, "nonsense"}));
+INSTANTIATE_TEST_SUITE_P(Table, EmptyListingTest,
+                         ::testing::Values(EmptyListingCase{GamingPath, "ALL"}, EmptyListingCase{ShowbizPath, "00"},
+                                           EmptyListingCase{GamingPath, "JP"},  // regions are showbiz only
+                                           EmptyListingCase{ShowbizPath, "1003"}, EmptyListingCase{GamingPath, "1017"},
+                                           EmptyListingCase{ShowbizPath, ""}, EmptyListingCase{GamingPath, "nonsense"}));
 
 TEST_F(DoubleTest, BatchSizeCanBeFixed) {
     server.SetBatchSize(13);
@@ -256,8 +259,8 @@ TEST_F(DoubleTest, LogRecordsSchemeMethodTargetHeadersAndBody) {
                                       {"User-Agent", "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) Mobile/1A543"},
                                       {"Accept", "application/json"}};
     const std::string body = CatalogueBody("101.-202", "ALL");
-    ASSERT_TRUE(https->Post(std::string(ShowbizPath) + "?page=2", headers, body,
-                            "application/x-www-form-urlencoded; charset=utf-8"));
+    ASSERT_TRUE(
+        https->Post(std::string(ShowbizPath) + "?page=2", headers, body, "application/x-www-form-urlencoded; charset=utf-8"));
     auto http = HttpClient(server);
     ASSERT_TRUE(http->Get("/someroom"));
 

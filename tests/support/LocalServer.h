@@ -52,7 +52,9 @@ public:
             if (res.status != 204) res.set_content("status " + std::string(req.matches[1]), "text/plain");
         });
         // A GET answers with its "n" parameter; a body comes back with its own type.
-        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) { res.set_content(req.get_param_value("n"), "text/plain"); });
+        s.Get("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(req.get_param_value("n"), "text/plain");
+        });
         const auto echo = [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.body, req.get_header_value("Content-Type"));
         };
@@ -60,17 +62,18 @@ public:
         s.Put("/echo", echo);
         s.Get("/empty", [](const httplib::Request&, httplib::Response& res) { res.set_content("", "application/json"); });
         s.Get("/latin1", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("caf\xE9 \xA3" "5", "text/plain; charset=ISO-8859-1");
+            res.set_content(
+                "caf\xE9 \xA3"
+                "5",
+                "text/plain; charset=ISO-8859-1");
         });
-        s.Get("/unknown-charset", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("x", "text/plain; charset=x-no-such-set");
-        });
+        s.Get("/unknown-charset",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("x", "text/plain; charset=x-no-such-set"); });
         s.Get("/bytes", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string("\x00\x01\xFF\xFE", 4), "application/octet-stream");
         });
-        s.Get("/openInterface/getGameCategory", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("[\"categories\"]", "application/json");
-        });
+        s.Get("/openInterface/getGameCategory",
+              [](const httplib::Request&, httplib::Response& res) { res.set_content("[\"categories\"]", "application/json"); });
         s.Get("/redirect", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/status/200"); });
         // Promises 100 bytes, sends 10, then drops the connection.
         anyMethod("/truncated", [](const httplib::Request&, httplib::Response& res) {

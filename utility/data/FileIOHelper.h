@@ -21,8 +21,8 @@ public:
         std::shared_ptr<Platform::Storage::StorageFile> file);
 
     // The yielded stream is open and belongs to the caller.
-    static Platform::Async::Task<std::shared_ptr<Platform::Storage::Streams::IRandomAccessStream>>
-    ReadFileToIRandomStreamAsync(std::shared_ptr<Platform::Storage::StorageFile> file);
+    static Platform::Async::Task<std::shared_ptr<Platform::Storage::Streams::IRandomAccessStream>> ReadFileToIRandomStreamAsync(
+        std::shared_ptr<Platform::Storage::StorageFile> file);
 };
 
 }  // namespace Halvo::Utils::Data

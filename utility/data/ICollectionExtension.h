@@ -13,8 +13,9 @@ public:
 
     // Adds item and yields the same collection, so that adds can be chained.
     template <class Collection, class T>
-        requires requires(Collection& c, T t) { c.Add(std::move(t)); } ||
-                 requires(Collection& c, T t) { c.push_back(std::move(t)); }
+    requires requires(Collection& c, T t) { c.Add(std::move(t)); } || requires(Collection& c, T t) {
+        c.push_back(std::move(t));
+    }
     static Collection& Adding(Collection& list, T item) {
         if constexpr (requires { list.Add(std::move(item)); }) {
             list.Add(std::move(item));

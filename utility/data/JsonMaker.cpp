@@ -39,8 +39,7 @@ std::string JsonMaker::MakeJsonObj(std::string_view propertyName, bool propertyV
     return Member(propertyName, propertyValue ? "true" : "false", false, isString);
 }
 
-std::string JsonMaker::MakeJsonObj(std::string_view propertyName, const Platform::Json::JsonArray& propertyValue,
-                                   bool isString) {
+std::string JsonMaker::MakeJsonObj(std::string_view propertyName, const Platform::Json::JsonArray& propertyValue, bool isString) {
     return Member(propertyName, propertyValue.Stringify(), false, isString);
 }
 

@@ -15,13 +15,11 @@ public:
     JsonParser() = default;
 
     // A string as it is, a number as its general text in the current culture, a boolean as "true" or "false".
-    static std::optional<std::string> GetStringFromJsonObj(const Platform::Json::JsonValue& obj,
-                                                           std::string_view propertyName,
+    static std::optional<std::string> GetStringFromJsonObj(const Platform::Json::JsonValue& obj, std::string_view propertyName,
                                                            std::optional<std::string> defaultValue = std::nullopt);
     static double GetNumberFromJsonObj(const Platform::Json::JsonValue& obj, std::string_view propertyName,
                                        double defaultValue = 0);
-    static std::optional<double> GetNullableNumberFromJsonObj(const Platform::Json::JsonValue& obj,
-                                                              std::string_view propertyName,
+    static std::optional<double> GetNullableNumberFromJsonObj(const Platform::Json::JsonValue& obj, std::string_view propertyName,
                                                               std::optional<double> defaultValue = std::nullopt);
     static bool GetBooleanFromJsonObj(const Platform::Json::JsonValue& obj, std::string_view propertyName,
                                       bool defaultValue = false);

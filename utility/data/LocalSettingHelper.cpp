@@ -38,9 +38,7 @@ bool LocalSettingHelper::AddValue(const std::string& key, const char* value, boo
     return Store(key, std::string(value), notOverride);
 }
 
-bool LocalSettingHelper::AddValue(const std::string& key, bool value, bool notOverride) {
-    return Store(key, value, notOverride);
-}
+bool LocalSettingHelper::AddValue(const std::string& key, bool value, bool notOverride) { return Store(key, value, notOverride); }
 
 namespace {
 

@@ -32,9 +32,9 @@ public:
     // their pointers and arrays) is stored as UTF-8 text; everything else as it is, where a kind the store
     // does not take raises NotSupportedException.
     template <class T>
-        requires(!std::is_same_v<std::decay_t<T>, std::string> && !std::is_same_v<std::decay_t<T>, bool> &&
-                 !std::is_convertible_v<T, const char*>)
-    static bool AddValue(const std::string& key, T&& value, bool notOverride = false) {
+    requires(!std::is_same_v<std::decay_t<T>, std::string> && !std::is_same_v<std::decay_t<T>, bool> &&
+             !std::is_convertible_v<T, const char*>) static bool AddValue(const std::string& key, T&& value,
+                                                                          bool notOverride = false) {
         using P = std::remove_cvref_t<T>;
         if constexpr (std::is_pointer_v<P> && IsCharacter<std::remove_cv_t<std::remove_pointer_t<P>>>) {
             if (!value) throw Platform::ArgumentNullException("value");  // no text at all
@@ -60,9 +60,8 @@ public:
 
 private:
     template <class C>
-    static constexpr bool IsCharacter = std::is_same_v<C, char> || std::is_same_v<C, char8_t> ||
-                                        std::is_same_v<C, char16_t> || std::is_same_v<C, char32_t> ||
-                                        std::is_same_v<C, wchar_t>;
+    static constexpr bool IsCharacter = std::is_same_v<C, char> || std::is_same_v<C, char8_t> || std::is_same_v<C, char16_t> ||
+                                        std::is_same_v<C, char32_t> || std::is_same_v<C, wchar_t>;
     // ArgumentException for a lone surrogate or a value beyond U+10FFFF, which UTF-8 text cannot hold.
     static std::string ToUtf8(std::u16string_view text);
     static std::string ToUtf8(std::u32string_view text);

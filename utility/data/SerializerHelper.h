@@ -42,8 +42,8 @@ public:
             const auto folder = defaultFolder ? defaultFolder : Platform::Storage::ApplicationData::Current()->LocalFolder();
             // The text goes to a file of its own first and takes the name only when whole, so a failed
             // write leaves any file of that name as it was.
-            const auto staging = co_await folder->CreateFileAsync(
-                "." + fileName + ".new", Platform::Storage::CreationCollisionOption::GenerateUniqueName);
+            const auto staging = co_await folder->CreateFileAsync("." + fileName + ".new",
+                                                                  Platform::Storage::CreationCollisionOption::GenerateUniqueName);
             std::exception_ptr failure;
             try {
                 co_await Platform::Storage::FileIO::WriteTextAsync(*staging, json);
@@ -69,8 +69,8 @@ public:
     // The T read from the JSON file filename in defaultFolder (the local folder when none is given). A missing
     // file, malformed JSON or any other failure yields T's default, having started a log record.
     template <class T>
-    static Platform::Async::Task<T> DeserializeFromJsonByFile(std::string filename,
-                                                              std::shared_ptr<Platform::Storage::StorageFolder> defaultFolder = nullptr) {
+    static Platform::Async::Task<T> DeserializeFromJsonByFile(
+        std::string filename, std::shared_ptr<Platform::Storage::StorageFolder> defaultFolder = nullptr) {
         try {
             const auto folder = defaultFolder ? defaultFolder : Platform::Storage::ApplicationData::Current()->LocalFolder();
             const auto file = co_await folder->GetFileAsync(filename);

@@ -5,8 +5,8 @@ namespace Halvo::Utils::Data {
 using Platform::Storage::StorageFile;
 using Platform::Storage::StorageFolder;
 
-Platform::Async::Task<std::shared_ptr<StorageFile>> StorageFileExtension::TryGetFileAsync(
-    std::shared_ptr<StorageFolder> folder, std::string fileName) {
+Platform::Async::Task<std::shared_ptr<StorageFile>> StorageFileExtension::TryGetFileAsync(std::shared_ptr<StorageFolder> folder,
+                                                                                          std::string fileName) {
     try {
         if (!folder) co_return nullptr;
         co_return co_await folder->GetFileAsync(fileName);

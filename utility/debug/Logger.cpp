@@ -1,7 +1,7 @@
 #include "utility/debug/Logger.h"
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <typeinfo>
 
 #include "platform/storage/ApplicationData.h"
@@ -134,8 +134,7 @@ Platform::Async::Task<void> Logger::EraseRecordAsync() {
     if (file) co_await FileIO::WriteTextAsync(*file, "");
 }
 
-Platform::Async::Task<std::shared_ptr<Platform::ApplicationModel::Email::EmailAttachment>>
-Logger::GetLogFileAttachementAsync() {
+Platform::Async::Task<std::shared_ptr<Platform::ApplicationModel::Email::EmailAttachment>> Logger::GetLogFileAttachementAsync() {
     auto folder = LocalFolder();
     auto file = co_await folder->GetFileAsync(LogFileName);
     auto copy = co_await file->CopyAsync(*folder, LogFileName, NameCollisionOption::GenerateUniqueName);

@@ -17,8 +17,8 @@ public:
     Logger() = default;
 
     // Appends an error record; false when it could not be appended (an absent error included), never an error.
-    static Platform::Async::Task<bool> LogAsync(std::exception_ptr e, std::string className = "",
-                                                std::string methodName = "", std::string extraStr = "");
+    static Platform::Async::Task<bool> LogAsync(std::exception_ptr e, std::string className = "", std::string methodName = "",
+                                                std::string extraStr = "");
     // Appends a line end and the text (a line end alone for no text).
     static Platform::Async::Task<bool> LogAsync(std::optional<std::string> info);
 

@@ -8,8 +8,6 @@ using Platform::Foundation::Metadata::ApiInformation;
 
 bool APIInfoHelper::CheckStatusBar() { return ApiInformation::IsTypePresent("Windows.UI.ViewManagement.StatusBar"); }
 
-bool APIInfoHelper::CheckHardwareButton() {
-    return ApiInformation::IsTypePresent("Windows.Phone.UI.Input.HardwareButtons");
-}
+bool APIInfoHelper::CheckHardwareButton() { return ApiInformation::IsTypePresent("Windows.Phone.UI.Input.HardwareButtons"); }
 
 }  // namespace Halvo::Utils::Helper

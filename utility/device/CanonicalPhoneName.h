@@ -24,9 +24,7 @@ public:
     void IsResolved(bool value) { _isResolved = value; }
 
     // Maker and model with one space between them; a null part counts as empty, so the space is always there.
-    std::string FullCanonicalName() const {
-        return _canonicalManufacturer.value_or("") + " " + _canonicalModel.value_or("");
-    }
+    std::string FullCanonicalName() const { return _canonicalManufacturer.value_or("") + " " + _canonicalModel.value_or(""); }
 
 private:
     std::optional<std::string> _reportedManufacturer;

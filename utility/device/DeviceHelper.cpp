@@ -11,8 +11,7 @@ namespace Halvo::Utils::Helper {
 namespace {
 
 bool FamilyIs(std::string_view family) {
-    const auto values =
-        Platform::ApplicationModel::Resources::Core::ResourceContext::GetForCurrentView().QualifierValues();
+    const auto values = Platform::ApplicationModel::Resources::Core::ResourceContext::GetForCurrentView().QualifierValues();
     const auto found = values.find("DeviceFamily");
     return found != values.end() && found->second == family;
 }
@@ -28,7 +27,8 @@ std::uint64_t ParseUInt64(std::string_view text) {
     for (const char c : text) {
         if (c < '0' || c > '9') throw Platform::FormatException("Input string was not in a correct format.");
         const auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) throw Platform::OverflowException("Value was either too large or too small for a UInt64.");
+        if (value > (UINT64_MAX - digit) / 10)
+            throw Platform::OverflowException("Value was either too large or too small for a UInt64.");
         value = value * 10 + digit;
     }
     return value;

@@ -63,8 +63,8 @@ std::string NokiaRmKey(const std::string& normalised) {
     return {};
 }
 
-CanonicalPhoneName Lookup(const std::string& manufacturer, const std::string& model, const char* maker,
-                          const std::string& key, const LookupTable& table, bool rowMayNameMaker) {
+CanonicalPhoneName Lookup(const std::string& manufacturer, const std::string& model, const char* maker, const std::string& key,
+                          const LookupTable& table, bool rowMayNameMaker) {
     CanonicalPhoneName result;
     result.ReportedManufacturer(manufacturer);
     result.ReportedModel(model);
@@ -87,8 +87,8 @@ CanonicalPhoneName PhoneNameResolver::Resolve(const std::optional<std::string>& 
                                               const std::optional<std::string>& model) {
     if (!manufacturer) throw Platform::ArgumentNullException("manufacturer");
     const std::string maker = Normalise(*manufacturer);
-    const bool known = maker == "NOKIA" || maker == "MICROSOFT" || maker == "HTC" || maker == "SAMSUNG" ||
-                       maker == "LG" || maker == "HUAWEI";
+    const bool known =
+        maker == "NOKIA" || maker == "MICROSOFT" || maker == "HTC" || maker == "SAMSUNG" || maker == "LG" || maker == "HUAWEI";
     if (!known) {
         CanonicalPhoneName result;
         result.ReportedManufacturer(manufacturer);

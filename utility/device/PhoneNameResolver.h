@@ -13,8 +13,7 @@ class PhoneNameResolver {
 public:
     // A new result on every call. A null manufacturer, or a null model of one of the five known makers, raises
     // ArgumentNullException; an unknown maker passes a null model through.
-    static CanonicalPhoneName Resolve(const std::optional<std::string>& manufacturer,
-                                      const std::optional<std::string>& model);
+    static CanonicalPhoneName Resolve(const std::optional<std::string>& manufacturer, const std::optional<std::string>& model);
 
 private:
     static CanonicalPhoneName ResolveNokia(const std::string& manufacturer, const std::string& model);

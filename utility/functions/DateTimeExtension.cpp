@@ -36,9 +36,7 @@ std::string DateTimeExtension::GetDateTimeIn24FormatWithSec(DateTime time) { ret
 std::string DateTimeExtension::GetDateTimeIn12Format(DateTime time) { return Format(time, false, false); }
 std::string DateTimeExtension::GetDateTimeIn12FormatWithSec(DateTime time) { return Format(time, false, true); }
 
-double DateTimeExtension::ToUnixTimestamp(DateTime dateTime) {
-    return (dateTime - UnixEpoch().ToLocalTime()).TotalSeconds();
-}
+double DateTimeExtension::ToUnixTimestamp(DateTime dateTime) { return (dateTime - UnixEpoch().ToLocalTime()).TotalSeconds(); }
 
 DateTime DateTimeExtension::UnixTimeStampToDateTime(double unixTimeStamp) {
     return UnixEpoch().AddSeconds(unixTimeStamp).ToLocalTime();

@@ -29,8 +29,7 @@ public:
         PCRE2_SIZE offset = 0;
         // UCP makes "\d" any decimal digit; ALT_BSUX reads "\u4e00"; invalid UTF-8 in a subject just never matches.
         _code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                              PCRE2_UTF | PCRE2_UCP | PCRE2_ALT_BSUX | PCRE2_MATCH_INVALID_UTF, &error, &offset,
-                              nullptr);
+                              PCRE2_UTF | PCRE2_UCP | PCRE2_ALT_BSUX | PCRE2_MATCH_INVALID_UTF, &error, &offset, nullptr);
         _context = pcre2_match_context_create(nullptr);
         // Bounds the backtracking of the nested repeats on long texts that almost match.
         pcre2_set_match_limit(_context, 1'000'000);
@@ -46,8 +45,7 @@ public:
     bool IsMatch(std::string_view text) const {
         if (!_code) return false;
         pcre2_match_data* data = pcre2_match_data_create_from_pattern(_code, nullptr);
-        const int result = pcre2_match(_code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data,
-                                       _context);
+        const int result = pcre2_match(_code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data, _context);
         pcre2_match_data_free(data);
         return result >= 0;
     }
@@ -101,9 +99,7 @@ void Functions::TryAdd(Dictionary* dic, const std::optional<std::string>& key, c
     }
 }
 
-Platform::TimeSpan Functions::CalculateTimeDiff(Platform::DateTime time1, Platform::DateTime time2) {
-    return time1 - time2;
-}
+Platform::TimeSpan Functions::CalculateTimeDiff(Platform::DateTime time1, Platform::DateTime time2) { return time1 - time2; }
 
 std::shared_ptr<Platform::Xaml::FrameworkElement> Functions::FindVisualChild(
     const std::shared_ptr<Platform::Xaml::DependencyObject>& element, std::string_view nameOfChildToFind) {

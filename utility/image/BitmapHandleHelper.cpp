@@ -21,8 +21,7 @@ namespace {
 
 using SizeRule = BitmapTransform (*)(std::uint32_t width, std::uint32_t height, std::uint32_t a, std::uint32_t b);
 
-BitmapTransform EachSideLimited(std::uint32_t width, std::uint32_t height, std::uint32_t expWidth,
-                                std::uint32_t expHeight) {
+BitmapTransform EachSideLimited(std::uint32_t width, std::uint32_t height, std::uint32_t expWidth, std::uint32_t expHeight) {
     BitmapTransform transform;
     transform.ScaledWidth(std::min(expWidth, width));
     transform.ScaledHeight(std::min(expHeight, height));
@@ -44,26 +43,25 @@ BitmapTransform LongSideLimited(std::uint32_t width, std::uint32_t height, std::
     return transform;
 }
 
-Platform::Async::Task<std::shared_ptr<StorageFile>> Resize(std::shared_ptr<StorageFile> file, SizeRule rule,
-                                                           std::uint32_t a, std::uint32_t b,
-                                                           CreationCollisionOption collision) {
+Platform::Async::Task<std::shared_ptr<StorageFile>> Resize(std::shared_ptr<StorageFile> file, SizeRule rule, std::uint32_t a,
+                                                           std::uint32_t b, CreationCollisionOption collision) {
     if (!file) throw Platform::ArgumentNullException("file");
     Detail::StreamCloser sourceCloser;
     const auto source = co_await file->OpenReadAsync();
     sourceCloser.Hold(source);
     const auto decoder = co_await BitmapDecoder::CreateAsync(source);
     const BitmapTransform transform = rule(decoder->PixelWidth(), decoder->PixelHeight(), a, b);
-    const auto pixelData = co_await decoder->GetPixelDataAsync(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight,
-                                                               transform, ExifOrientationMode::IgnoreExifOrientation,
-                                                               ColorManagementMode::DoNotColorManage);
+    const auto pixelData =
+        co_await decoder->GetPixelDataAsync(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, transform,
+                                            ExifOrientationMode::IgnoreExifOrientation, ColorManagementMode::DoNotColorManage);
 
     const auto output = co_await ApplicationData::Current()->TemporaryFolder()->CreateFileAsync("temp.jpg", collision);
     Detail::StreamCloser outputCloser;
     const auto stream = co_await output->OpenAsync(Platform::Storage::FileAccessMode::ReadWrite);
     outputCloser.Hold(stream);
     const auto encoder = co_await BitmapEncoder::CreateAsync(BitmapEncoder::JpegEncoderId(), stream);
-    encoder->SetPixelData(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, transform.ScaledWidth(),
-                          transform.ScaledHeight(), 100.0, 100.0, pixelData->DetachPixelData());
+    encoder->SetPixelData(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, transform.ScaledWidth(), transform.ScaledHeight(),
+                          100.0, 100.0, pixelData->DetachPixelData());
     co_await encoder->FlushAsync();
     co_return output;
 }
@@ -80,8 +78,7 @@ Platform::Async::Task<std::shared_ptr<StorageFile>> BitmapHandleHelper::ResizeIm
                                                                                     std::uint32_t longSize) {
     std::exception_ptr error;
     try {
-        co_return co_await Resize(std::move(srcFile), LongSideLimited, longSize, 0,
-                                  CreationCollisionOption::GenerateUniqueName);
+        co_return co_await Resize(std::move(srcFile), LongSideLimited, longSize, 0, CreationCollisionOption::GenerateUniqueName);
     } catch (...) {
         error = std::current_exception();
     }

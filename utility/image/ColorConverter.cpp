@@ -75,8 +75,7 @@ std::optional<Color> ColorConverter::HexToColor(std::string_view hexColor) {
     const auto channel = [](std::u16string_view pair) {
         return static_cast<std::uint8_t>(GetIntFromHex(pair.substr(0, 1)) * 16 + GetIntFromHex(pair.substr(1, 1)));
     };
-    return Color::FromArgb(channel(alpha), channel(rest.substr(0, 2)), channel(rest.substr(2, 2)),
-                           channel(rest.substr(4, 2)));
+    return Color::FromArgb(channel(alpha), channel(rest.substr(0, 2)), channel(rest.substr(2, 2)), channel(rest.substr(4, 2)));
 }
 
 std::int32_t ColorConverter::GetIntFromHex(std::u16string_view strHex) {
@@ -98,8 +97,7 @@ std::string ColorConverter::RGBToHex(std::int32_t r, std::int32_t g, std::int32_
 }
 
 double ColorConverter::GetLumaFromColor(Color color) {
-    return 0.299 * static_cast<double>(color.R) + 0.587 * static_cast<double>(color.G) +
-           0.114 * static_cast<double>(color.B);
+    return 0.299 * static_cast<double>(color.R) + 0.587 * static_cast<double>(color.G) + 0.114 * static_cast<double>(color.B);
 }
 
 bool ColorConverter::IsLight(Color color) { return GetLumaFromColor(color) >= 120.0; }

@@ -16,8 +16,7 @@ using Platform::Storage::ApplicationData;
 using Platform::Storage::CreationCollisionOption;
 using Platform::Storage::StorageFile;
 
-Platform::Xaml::Size ImageHandleHelper::GetCompressedSize(std::uint32_t scaledLong, std::uint32_t width,
-                                                          std::uint32_t height) {
+Platform::Xaml::Size ImageHandleHelper::GetCompressedSize(std::uint32_t scaledLong, std::uint32_t width, std::uint32_t height) {
     const auto difference = static_cast<std::int32_t>(width - height);
     if (std::abs(static_cast<std::int64_t>(difference)) < 10) return {double(scaledLong), double(scaledLong)};
     double scale = 0;
@@ -32,8 +31,8 @@ Platform::Xaml::Size ImageHandleHelper::GetCompressedSize(std::uint32_t scaledLo
 }
 
 Platform::Async::Task<std::shared_ptr<StorageFile>> ImageHandleHelper::GetTempFile(std::string fileName) {
-    const auto folder = co_await ApplicationData::Current()->TemporaryFolder()->CreateFolderAsync(
-        "temp", CreationCollisionOption::OpenIfExists);
+    const auto folder =
+        co_await ApplicationData::Current()->TemporaryFolder()->CreateFolderAsync("temp", CreationCollisionOption::OpenIfExists);
     co_return co_await folder->CreateFileAsync(fileName, CreationCollisionOption::GenerateUniqueName);
 }
 

@@ -1,10 +1,10 @@
 #include "utility/network/APIHelper.h"
 
 #include "platform/core/Exceptions.h"
-#include "utility/network/SenderErrors.h"
 #include "platform/net/TextEncoding.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
 #include "platform/web/HttpClient.h"
+#include "utility/network/SenderErrors.h"
 
 namespace Halvo::Utils::UWP::Network {
 

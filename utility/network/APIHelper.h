@@ -23,7 +23,8 @@ public:
 
     // A cancelled-task error propagates; any other error becomes a record with 400 and its message.
     static Platform::Async::Task<Record> SendGetRequestAsync(std::string url, Platform::Async::CancellationToken token);
-    static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, Pairs paras, Platform::Async::CancellationToken token);
+    static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, Pairs paras,
+                                                              Platform::Async::CancellationToken token);
     // Every error fails the task.
     static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, std::string paramsInRaw,
                                                               Platform::Async::CancellationToken token);
@@ -35,8 +36,8 @@ public:
 
     // The body of a successful GET as an in-memory stream at position 0; null when the fetch fails in any way.
     // An empty url fails the task at once, before any request.
-    static Platform::Async::Task<std::shared_ptr<Platform::Storage::Streams::IRandomAccessStream>> GetIRandomAccessStreamFromUrlAsync(
-        std::string url);
+    static Platform::Async::Task<std::shared_ptr<Platform::Storage::Streams::IRandomAccessStream>>
+    GetIRandomAccessStreamFromUrlAsync(std::string url);
 };
 
 }  // namespace Halvo::Utils::UWP::Network

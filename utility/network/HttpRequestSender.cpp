@@ -1,9 +1,9 @@
 #include "utility/network/HttpRequestSender.h"
 
 #include "platform/core/Exceptions.h"
-#include "utility/network/SenderErrors.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpContent.h"
+#include "utility/network/SenderErrors.h"
 
 namespace Halvo::Utils::Network {
 
@@ -56,14 +56,15 @@ Task<Record> HttpRequestSender::SendGetRequestAsync(std::string url, Cancellatio
 Task<Record> HttpRequestSender::SendPostRequestAsync(std::string url, Pairs paras, CancellationToken token) {
     return Detail::SendFolding<Platform::OperationCanceledException>(
         [url, paras, token] {
-            return SendRequest(MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::FormUrlEncodedContent>(paras)), token);
+            return SendRequest(
+                MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::FormUrlEncodedContent>(paras)), token);
         },
         FailureRecord);
 }
 
 Task<Record> HttpRequestSender::SendPostRequestAsync(std::string url, std::string paramsInRaw, CancellationToken token) {
-    co_return co_await SendRequest(MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::StringContent>(paramsInRaw)),
-                                   token);
+    co_return co_await SendRequest(
+        MakeRequest(HttpMethod::Post(), url, std::make_shared<Platform::Net::StringContent>(paramsInRaw)), token);
 }
 
 Task<Record> HttpRequestSender::SendDeleteRequestAsync(std::string url, CancellationToken token) {
@@ -71,7 +72,8 @@ Task<Record> HttpRequestSender::SendDeleteRequestAsync(std::string url, Cancella
 }
 
 Task<Record> HttpRequestSender::SendPutRequestAsync(std::string url, std::string body, CancellationToken token) {
-    co_return co_await SendRequest(MakeRequest(HttpMethod::Put(), url, std::make_shared<Platform::Net::StringContent>(body)), token);
+    co_return co_await SendRequest(MakeRequest(HttpMethod::Put(), url, std::make_shared<Platform::Net::StringContent>(body)),
+                                   token);
 }
 
 }  // namespace Halvo::Utils::Network

@@ -22,14 +22,16 @@ public:
     // A cancelled-task error propagates; every other error becomes a record with its message.
     static Platform::Async::Task<Record> SendGetRequestAsync(std::string url, Platform::Async::CancellationToken token);
     // The pairs as form content in order; cancellation errors of both kinds propagate, others become records.
-    static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, Pairs paras, Platform::Async::CancellationToken token);
+    static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, Pairs paras,
+                                                              Platform::Async::CancellationToken token);
     // paramsInRaw as UTF-8 "text/plain"; every error fails the task.
     static Platform::Async::Task<Record> SendPostRequestAsync(std::string url, std::string paramsInRaw,
                                                               Platform::Async::CancellationToken token);
     // Every error fails the task.
     static Platform::Async::Task<Record> SendDeleteRequestAsync(std::string url, Platform::Async::CancellationToken token);
     // A PUT with body as UTF-8 "text/plain"; every error fails the task.
-    static Platform::Async::Task<Record> SendPutRequestAsync(std::string url, std::string body, Platform::Async::CancellationToken token);
+    static Platform::Async::Task<Record> SendPutRequestAsync(std::string url, std::string body,
+                                                             Platform::Async::CancellationToken token);
 
     // Any status is recorded with its body text. Cancellation errors propagate; any other error ends in the
     // record with its message (ResponseCode keeps the status when the body was what failed).

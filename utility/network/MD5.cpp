@@ -83,8 +83,7 @@ std::unique_ptr<MD5> MD5::Create(const std::optional<std::string>& hashName) {
 std::string MD5::GetMd5String(std::string_view source) {
     auto md5 = Create();
     const std::string bytes = WellFormedUtf8(source);
-    const auto digest =
-        md5->ComputeHash(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    const auto digest = md5->ComputeHash(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     static constexpr char Digits[] = "0123456789abcdef";
     std::string text;
     text.reserve(2 * digest.size());
@@ -107,29 +106,29 @@ inline std::uint32_t MD5::ROTATE_LEFT(std::uint32_t x, int n) { return std::rotl
 
 // The message word and constant are added first: they do not depend on the previous step, so the
 // processor can sum them while b is still being computed.
-inline void MD5::FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                    std::uint8_t s, std::uint32_t ac) {
+inline void MD5::FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                    std::uint32_t ac) {
     a += x + ac;
     a += F(b, c, d);
     a = b + ROTATE_LEFT(a, s);
 }
 
-inline void MD5::GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                    std::uint8_t s, std::uint32_t ac) {
+inline void MD5::GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                    std::uint32_t ac) {
     a += x + ac;
     a += G(b, c, d);
     a = b + ROTATE_LEFT(a, s);
 }
 
-inline void MD5::HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                    std::uint8_t s, std::uint32_t ac) {
+inline void MD5::HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                    std::uint32_t ac) {
     a += x + ac;
     a += H(b, c, d);
     a = b + ROTATE_LEFT(a, s);
 }
 
-inline void MD5::II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                    std::uint8_t s, std::uint32_t ac) {
+inline void MD5::II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                    std::uint32_t ac) {
     a += x + ac;
     a += I(b, c, d);
     a = b + ROTATE_LEFT(a, s);
@@ -268,8 +267,8 @@ void MD5::Transform(const std::uint8_t* block, std::size_t offset) {
     std::fill(std::begin(x), std::end(x), 0u);
 }
 
-void MD5::Encode(std::uint8_t* output, std::size_t outputOffset, const std::uint32_t* input,
-                 std::size_t inputOffset, std::size_t count) {
+void MD5::Encode(std::uint8_t* output, std::size_t outputOffset, const std::uint32_t* input, std::size_t inputOffset,
+                 std::size_t count) {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(output + outputOffset, input + inputOffset, count);
     } else {
@@ -279,8 +278,8 @@ void MD5::Encode(std::uint8_t* output, std::size_t outputOffset, const std::uint
     }
 }
 
-void MD5::Decode(std::uint32_t* output, std::size_t outputOffset, const std::uint8_t* input,
-                 std::size_t inputOffset, std::size_t count) {
+void MD5::Decode(std::uint32_t* output, std::size_t outputOffset, const std::uint8_t* input, std::size_t inputOffset,
+                 std::size_t count) {
     std::memcpy(output + outputOffset, input + inputOffset, count);
     if constexpr (std::endian::native != std::endian::little) {
         for (std::size_t i = 0; i < count / 4; ++i) output[outputOffset + i] = __builtin_bswap32(output[outputOffset + i]);

@@ -26,8 +26,8 @@ public:
 
     virtual int TransformBlock(const std::vector<std::uint8_t>* inputBuffer, int inputOffset, int inputCount,
                                std::vector<std::uint8_t>* outputBuffer, int outputOffset) = 0;
-    virtual std::vector<std::uint8_t> TransformFinalBlock(const std::vector<std::uint8_t>* inputBuffer,
-                                                          int inputOffset, int inputCount) = 0;
+    virtual std::vector<std::uint8_t> TransformFinalBlock(const std::vector<std::uint8_t>* inputBuffer, int inputOffset,
+                                                          int inputCount) = 0;
 
     virtual void Dispose() = 0;
 };
@@ -97,21 +97,21 @@ private:
     static std::uint32_t H(std::uint32_t x, std::uint32_t y, std::uint32_t z);
     static std::uint32_t I(std::uint32_t x, std::uint32_t y, std::uint32_t z);
     static std::uint32_t ROTATE_LEFT(std::uint32_t x, int n);
-    static void FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                   std::uint8_t s, std::uint32_t ac);
-    static void GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                   std::uint8_t s, std::uint32_t ac);
-    static void HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                   std::uint8_t s, std::uint32_t ac);
-    static void II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x,
-                   std::uint8_t s, std::uint32_t ac);
+    static void FF(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                   std::uint32_t ac);
+    static void GG(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                   std::uint32_t ac);
+    static void HH(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                   std::uint32_t ac);
+    static void II(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t x, std::uint8_t s,
+                   std::uint32_t ac);
 
     void Transform(const std::uint8_t* block, std::size_t offset);
     // Offsets count elements of their own array (bytes or words); count counts bytes.
-    static void Encode(std::uint8_t* output, std::size_t outputOffset, const std::uint32_t* input,
-                       std::size_t inputOffset, std::size_t count);
-    static void Decode(std::uint32_t* output, std::size_t outputOffset, const std::uint8_t* input,
-                       std::size_t inputOffset, std::size_t count);
+    static void Encode(std::uint8_t* output, std::size_t outputOffset, const std::uint32_t* input, std::size_t inputOffset,
+                       std::size_t count);
+    static void Decode(std::uint32_t* output, std::size_t outputOffset, const std::uint8_t* input, std::size_t inputOffset,
+                       std::size_t count);
 
     // Underscored so that the parameters named count and buffer do not shadow them.
     std::array<std::uint32_t, 4> _state{};

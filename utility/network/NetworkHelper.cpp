@@ -29,7 +29,7 @@ std::string NetworkHelper::GetRequestTime() {
     // A plain cast of a double beyond the 32-bit range is undefined, so the ends hold instead.
     constexpr double max = std::numeric_limits<std::int32_t>::max();
     constexpr double min = std::numeric_limits<std::int32_t>::min();
-    const auto value = seconds >= max ? std::numeric_limits<std::int32_t>::max()
+    const auto value = seconds >= max   ? std::numeric_limits<std::int32_t>::max()
                        : seconds <= min ? std::numeric_limits<std::int32_t>::min()
                                         : static_cast<std::int32_t>(std::trunc(seconds));
     return std::to_string(value);

@@ -1,7 +1,7 @@
 #include "utility/network/UriHelper.h"
 
-#include "platform/net/WebUtility.h"
 #include "platform/net/UriBuilder.h"
+#include "platform/net/WebUtility.h"
 #include "platform/web/WwwFormUrlDecoder.h"
 
 namespace Halvo::Utils::Network {
@@ -26,7 +26,8 @@ std::optional<std::string> UriHelper::GetQueryParameter(const Uri& uri, std::str
     return decoder.GetFirstValueByName(parameterName);
 }
 
-Uri UriHelper::AddOrUpdateQuery(const Uri& uri, std::string_view parameterName, const std::optional<std::string>& parameterValue) {
+Uri UriHelper::AddOrUpdateQuery(const Uri& uri, std::string_view parameterName,
+                                const std::optional<std::string>& parameterValue) {
     std::vector<std::pair<std::string, std::string>> pairs;
     auto query = uri.Query();
     if (query == "?") query.clear();

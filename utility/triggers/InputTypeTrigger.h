@@ -24,7 +24,8 @@ public:
     void UpdateTrigger();
 
 private:
-    void _targetElement_PointerPressed(const Platform::Xaml::IInspectable& sender, Platform::Xaml::Input::PointerRoutedEventArgs& e);
+    void _targetElement_PointerPressed(const Platform::Xaml::IInspectable& sender,
+                                       Platform::Xaml::Input::PointerRoutedEventArgs& e);
 
     // Weak: the target is usually the element whose visual states hold this trigger.
     std::weak_ptr<Platform::Xaml::FrameworkElement> _targetElement;

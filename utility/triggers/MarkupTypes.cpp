@@ -32,18 +32,24 @@ void RegisterMarkupTypes() {
             {{"Touch", PointerDeviceType::Touch}, {"Pen", PointerDeviceType::Pen}, {"Mouse", PointerDeviceType::Mouse}});
 
         auto& boolType = XamlTypeRegistry::Register<BoolTypeTrigger, StateTriggerBase>("Halvo.CustomTriggers.BoolTypeTrigger");
-        Member<BoolTypeTrigger, bool>(boolType, "BoolValue", static_cast<void (BoolTypeTrigger::*)(bool)>(&BoolTypeTrigger::BoolValue));
-        Member<BoolTypeTrigger, bool>(boolType, "SrcValue", static_cast<void (BoolTypeTrigger::*)(bool)>(&BoolTypeTrigger::SrcValue));
+        Member<BoolTypeTrigger, bool>(boolType, "BoolValue",
+                                      static_cast<void (BoolTypeTrigger::*)(bool)>(&BoolTypeTrigger::BoolValue));
+        Member<BoolTypeTrigger, bool>(boolType, "SrcValue",
+                                      static_cast<void (BoolTypeTrigger::*)(bool)>(&BoolTypeTrigger::SrcValue));
 
         // TargetElement takes an element, which markup text cannot name: code sets it.
         auto& size = XamlTypeRegistry::Register<ControlSizeTrigger, StateTriggerBase>("Halvo.CustomTriggers.ControlSizeTrigger");
-        Member<ControlSizeTrigger, double>(size, "MinWidth", static_cast<void (ControlSizeTrigger::*)(double)>(&ControlSizeTrigger::MinWidth));
-        Member<ControlSizeTrigger, double>(size, "MinHeight", static_cast<void (ControlSizeTrigger::*)(double)>(&ControlSizeTrigger::MinHeight));
+        Member<ControlSizeTrigger, double>(size, "MinWidth",
+                                           static_cast<void (ControlSizeTrigger::*)(double)>(&ControlSizeTrigger::MinWidth));
+        Member<ControlSizeTrigger, double>(size, "MinHeight",
+                                           static_cast<void (ControlSizeTrigger::*)(double)>(&ControlSizeTrigger::MinHeight));
 
-        auto& family = XamlTypeRegistry::Register<DeviceFamilyTrigger, StateTriggerBase>("Halvo.CustomTriggers.DeviceFamilyTrigger");
-        family.members["DeviceFamily"] = XamlMember{xaml_typename<std::string>(), [](const IInspectable& target, const IInspectable& value) {
-                                                        target.as<DeviceFamilyTrigger>()->DeviceFamily(unbox_value<std::string>(value));
-                                                    }};
+        auto& family =
+            XamlTypeRegistry::Register<DeviceFamilyTrigger, StateTriggerBase>("Halvo.CustomTriggers.DeviceFamilyTrigger");
+        family.members["DeviceFamily"] =
+            XamlMember{xaml_typename<std::string>(), [](const IInspectable& target, const IInspectable& value) {
+                           target.as<DeviceFamilyTrigger>()->DeviceFamily(unbox_value<std::string>(value));
+                       }};
 
         auto& input = XamlTypeRegistry::Register<InputTypeTrigger, StateTriggerBase>("Halvo.CustomTriggers.InputTypeTrigger");
         Member<InputTypeTrigger, PointerDeviceType>(

@@ -12,8 +12,9 @@ const DependencyProperty& InvokeCommandByKeyDown::CommandProperty() {
 }
 
 const DependencyProperty& InvokeCommandByKeyDown::PressedKeyProperty() {
-    static const auto& p = DependencyProperty::Register("PressedKey", xaml_typename<VirtualKey>(), xaml_typename<InvokeCommandByKeyDown>(),
-                                                        PropertyMetadata(box_value(VirtualKey::None)));
+    static const auto& p =
+        DependencyProperty::Register("PressedKey", xaml_typename<VirtualKey>(), xaml_typename<InvokeCommandByKeyDown>(),
+                                     PropertyMetadata(box_value(VirtualKey::None)));
     return p;
 }
 
@@ -32,7 +33,8 @@ void InvokeCommandByKeyDown::PressedKey(VirtualKey value) { SetValue(PressedKeyP
 IInspectable InvokeCommandByKeyDown::Execute(const IInspectable& sender, const IInspectable& parameter) {
     const auto command = Command();
     if (!command) return nullptr;
-    if (auto* const* routed = parameter.TryUnbox<Input::KeyRoutedEventArgs*>(); routed && *routed && (*routed)->Key() == PressedKey()) {
+    if (auto* const* routed = parameter.TryUnbox<Input::KeyRoutedEventArgs*>();
+        routed && *routed && (*routed)->Key() == PressedKey()) {
         command->Execute(sender.Any());
         (*routed)->Handled(true);
     } else if (auto* const* core = parameter.TryUnbox<Platform::UI::Core::KeyEventArgs*>();

@@ -25,7 +25,8 @@ public:
     void PressedKey(Platform::System::VirtualKey value);
 
     // Always null. Without a command nothing runs and the event is left as it was.
-    Platform::Xaml::IInspectable Execute(const Platform::Xaml::IInspectable& sender, const Platform::Xaml::IInspectable& parameter) override;
+    Platform::Xaml::IInspectable Execute(const Platform::Xaml::IInspectable& sender,
+                                         const Platform::Xaml::IInspectable& parameter) override;
 };
 
 }  // namespace Halvo::Utils::Framework

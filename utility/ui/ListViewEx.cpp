@@ -19,7 +19,8 @@ using Platform::Xaml::Hosting::ElementCompositionPreview;
 
 namespace {
 
-constexpr const char* StickyExpression = "ScrollingProperties.Translation.Y +OffsetY> 0 ? 0 : -OffsetY - ScrollingProperties.Translation.Y";
+constexpr const char* StickyExpression =
+    "ScrollingProperties.Translation.Y +OffsetY> 0 ? 0 : -OffsetY - ScrollingProperties.Translation.Y";
 
 std::optional<std::string> TextOf(const IInspectable& value) {
     const auto* text = value.TryUnbox<std::string>();
@@ -49,8 +50,8 @@ ListViewEx::ListViewEx() {
 }
 
 const DependencyProperty& ListViewEx::StickyHeaderNameProperty() {
-    static const auto& p = DependencyProperty::Register("StickyHeaderName", xaml_typename<std::string>(), xaml_typename<ListViewEx>(),
-                                                        PropertyMetadata(nullptr));
+    static const auto& p = DependencyProperty::Register("StickyHeaderName", xaml_typename<std::string>(),
+                                                        xaml_typename<ListViewEx>(), PropertyMetadata(nullptr));
     return p;
 }
 
@@ -63,7 +64,9 @@ const DependencyProperty& ListViewEx::ReorderUIElementNameProperty() {
 std::optional<std::string> ListViewEx::StickyHeaderName() const { return TextOf(GetValue(StickyHeaderNameProperty())); }
 void ListViewEx::StickyHeaderName(std::optional<std::string> value) { SetValue(StickyHeaderNameProperty(), Boxed(value)); }
 std::optional<std::string> ListViewEx::ReorderUIElementName() const { return TextOf(GetValue(ReorderUIElementNameProperty())); }
-void ListViewEx::ReorderUIElementName(std::optional<std::string> value) { SetValue(ReorderUIElementNameProperty(), Boxed(value)); }
+void ListViewEx::ReorderUIElementName(std::optional<std::string> value) {
+    SetValue(ReorderUIElementNameProperty(), Boxed(value));
+}
 
 std::shared_ptr<Platform::Composition::Visual> ListViewEx::GetVisual(const std::shared_ptr<UIElement>& element) {
     return element ? ElementCompositionPreview::GetElementVisual(element) : nullptr;
@@ -97,7 +100,8 @@ void ListViewEx::InitialStickyHeader() {
     if (!content) return;
     const double offsetY = sticky->TransformToVisual(content).TransformPoint({0, 0}).Y;
     auto animation = compositor.CreateExpressionAnimation(StickyExpression);
-    animation.SetReferenceParameter("ScrollingProperties", ElementCompositionPreview::GetScrollViewerManipulationPropertySet(_scrollViewer));
+    animation.SetReferenceParameter("ScrollingProperties",
+                                    ElementCompositionPreview::GetScrollViewerManipulationPropertySet(_scrollViewer));
     animation.SetScalarParameter("OffsetY", static_cast<float>(offsetY));
     visual->StartAnimation("Offset.Y", animation);
 }
@@ -131,16 +135,16 @@ void ListViewEx::ItemContainer_Loaded(const IInspectable& sender, RoutedEventArg
         handle->ManipulationCompleted(found->second.completed);
     }
     const auto weak = Weak();
-    _handleTokens[handle.get()] = HandleTokens{
-        handle->ManipulationStarted([weak](const IInspectable& s, Input::ManipulationStartedRoutedEventArgs& e) {
-            if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationStarted(s, e);
-        }),
-        handle->ManipulationDelta([weak](const IInspectable& s, Input::ManipulationDeltaRoutedEventArgs& e) {
-            if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationDelta(s, e);
-        }),
-        handle->ManipulationCompleted([weak](const IInspectable& s, Input::ManipulationCompletedRoutedEventArgs& e) {
-            if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationCompleted(s, e);
-        })};
+    _handleTokens[handle.get()] =
+        HandleTokens{handle->ManipulationStarted([weak](const IInspectable& s, Input::ManipulationStartedRoutedEventArgs& e) {
+                         if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationStarted(s, e);
+                     }),
+                     handle->ManipulationDelta([weak](const IInspectable& s, Input::ManipulationDeltaRoutedEventArgs& e) {
+                         if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationDelta(s, e);
+                     }),
+                     handle->ManipulationCompleted([weak](const IInspectable& s, Input::ManipulationCompletedRoutedEventArgs& e) {
+                         if (const auto self = weak.lock()) self->UIElementToReorder_ManipulationCompleted(s, e);
+                     })};
 }
 
 // Dragging
@@ -148,7 +152,8 @@ void ListViewEx::ItemContainer_Loaded(const IInspectable& sender, RoutedEventArg
 double ListViewEx::TopInContent(const UIElement& element) const {
     const auto content = _scrollViewer ? _scrollViewer->Content().try_as<UIElement>() : nullptr;
     auto& self = const_cast<UIElement&>(element);
-    return element.TransformToVisual(content).TransformPoint({0, 0}).Y + ElementCompositionPreview::GetElementVisual(self)->Offset().Y;
+    return element.TransformToVisual(content).TransformPoint({0, 0}).Y +
+           ElementCompositionPreview::GetElementVisual(self)->Offset().Y;
 }
 
 std::shared_ptr<ListViewItem> ListViewEx::ItemContainer(std::size_t index) const {

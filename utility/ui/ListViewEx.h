@@ -30,7 +30,9 @@ public:
     void ReorderUIElementName(std::optional<std::string> value);
 
     // Raised once a drop has been applied to the items source.
-    Platform::Mvvm::EventToken OnReorderStopped(std::function<void()> handler) { return _onReorderStopped.Add(std::move(handler)); }
+    Platform::Mvvm::EventToken OnReorderStopped(std::function<void()> handler) {
+        return _onReorderStopped.Add(std::move(handler));
+    }
     void OnReorderStopped(Platform::Mvvm::EventToken token) { _onReorderStopped.Remove(token); }
 
     // The element's composition visual; null for a null element.
@@ -40,10 +42,13 @@ private:
     using IInspectable = Platform::Xaml::IInspectable;
 
     void header_SizeChanged(const IInspectable& sender, Platform::Xaml::SizeChangedEventArgs& e);
-    void this_ContainerContentChanging(const IInspectable& sender, Platform::Xaml::Controls::ContainerContentChangingEventArgs& args);
+    void this_ContainerContentChanging(const IInspectable& sender,
+                                       Platform::Xaml::Controls::ContainerContentChangingEventArgs& args);
     void ItemContainer_Loaded(const IInspectable& sender, Platform::Xaml::RoutedEventArgs& e);
-    void UIElementToReorder_ManipulationStarted(const IInspectable& sender, Platform::Xaml::Input::ManipulationStartedRoutedEventArgs& e);
-    void UIElementToReorder_ManipulationDelta(const IInspectable& sender, Platform::Xaml::Input::ManipulationDeltaRoutedEventArgs& e);
+    void UIElementToReorder_ManipulationStarted(const IInspectable& sender,
+                                                Platform::Xaml::Input::ManipulationStartedRoutedEventArgs& e);
+    void UIElementToReorder_ManipulationDelta(const IInspectable& sender,
+                                              Platform::Xaml::Input::ManipulationDeltaRoutedEventArgs& e);
     void UIElementToReorder_ManipulationCompleted(const IInspectable& sender,
                                                   Platform::Xaml::Input::ManipulationCompletedRoutedEventArgs& e);
     void InitialStickyHeader();

@@ -30,7 +30,8 @@ Platform::Async::Task<void> ListViewScrollExtension::ScrollToIndex(std::shared_p
     if (!container) {
         isVirtualizing = true;
         previousOffset = isVertical ? scrollViewer->VerticalOffset() : scrollViewer->HorizontalOffset();
-        listViewBase->ScrollIntoView(listViewBase->Items().GetAt(static_cast<std::uint32_t>(index)), ScrollIntoViewAlignment::Leading);
+        listViewBase->ScrollIntoView(listViewBase->Items().GetAt(static_cast<std::uint32_t>(index)),
+                                     ScrollIntoViewAlignment::Leading);
         co_await Platform::Async::Delay(std::chrono::milliseconds(1));
         container = std::dynamic_pointer_cast<Primitives::SelectorItem>(listViewBase->ContainerFromIndex(index));
         // Bringing the item into view does not always realise it: a collapsed list realises nothing, and with

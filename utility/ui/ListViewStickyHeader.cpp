@@ -18,13 +18,14 @@ std::weak_ptr<ScrollViewer> ListViewStickyHeader::_scrollViewer;
 std::weak_ptr<FrameworkElement> ListViewStickyHeader::_header;
 
 namespace {
-constexpr const char* StickyExpression = "ScrollingProperties.Translation.Y +OffsetY> 0 ? 0 : -OffsetY - ScrollingProperties.Translation.Y";
+constexpr const char* StickyExpression =
+    "ScrollingProperties.Translation.Y +OffsetY> 0 ? 0 : -OffsetY - ScrollingProperties.Translation.Y";
 }
 
 const DependencyProperty& ListViewStickyHeader::StickyHeaderNameProperty() {
-    static const auto& p = DependencyProperty::RegisterAttached("StickyHeaderName", xaml_typename<std::string>(),
-                                                                xaml_typename<ListViewStickyHeader>(),
-                                                                PropertyMetadata(nullptr, &ListViewStickyHeader::OnHeaderPropertyChanged));
+    static const auto& p = DependencyProperty::RegisterAttached(
+        "StickyHeaderName", xaml_typename<std::string>(), xaml_typename<ListViewStickyHeader>(),
+        PropertyMetadata(nullptr, &ListViewStickyHeader::OnHeaderPropertyChanged));
     return p;
 }
 
@@ -83,7 +84,8 @@ void ListViewStickyHeader::InitialStickyHeader() {
     if (!content) return;
     const double offsetY = sticky->TransformToVisual(content).TransformPoint({0, 0}).Y;
     auto animation = compositor.CreateExpressionAnimation(StickyExpression);
-    animation.SetReferenceParameter("ScrollingProperties", ElementCompositionPreview::GetScrollViewerManipulationPropertySet(scrollViewer));
+    animation.SetReferenceParameter("ScrollingProperties",
+                                    ElementCompositionPreview::GetScrollViewerManipulationPropertySet(scrollViewer));
     animation.SetScalarParameter("OffsetY", static_cast<float>(offsetY));
     visual->StartAnimation("Offset.Y", animation);
 }

@@ -22,7 +22,8 @@ public:
     static void SetStickyHeaderName(Platform::Xaml::DependencyObject& obj, std::optional<std::string> value);
 
 private:
-    static void OnHeaderPropertyChanged(Platform::Xaml::DependencyObject& d, const Platform::Xaml::DependencyPropertyChangedEventArgs& e);
+    static void OnHeaderPropertyChanged(Platform::Xaml::DependencyObject& d,
+                                        const Platform::Xaml::DependencyPropertyChangedEventArgs& e);
     static void OnListHeaderChanged(Platform::Xaml::DependencyObject& sender, const Platform::Xaml::DependencyProperty& dp);
     static void _header_SizeChanged(const Platform::Xaml::IInspectable& sender, Platform::Xaml::SizeChangedEventArgs& e);
     static void InitialStickyHeader();

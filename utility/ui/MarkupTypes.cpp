@@ -26,9 +26,11 @@ void RegisterMarkupTypes() {
         XamlTypeRegistry::Register<UIElementTapCommand>("Halvo.Utils.Framework.UIElementTapCommand");
         XamlTypeRegistry::Register<ScrollViewerStyleChanger>("Halvo.Utils.Framework.ScrollViewerStyleChanger");
         XamlTypeRegistry::Register<ListViewBaseCommandEx>("Halvo.Utils.Framework.ListViewBaseCommandEx");
-        XamlTypeRegistry::Register<InvokeCommandByKeyDown, Platform::Xaml::DependencyObject>("Halvo.Utils.Framework.InvokeCommandByKeyDown");
+        XamlTypeRegistry::Register<InvokeCommandByKeyDown, Platform::Xaml::DependencyObject>(
+            "Halvo.Utils.Framework.InvokeCommandByKeyDown");
         XamlTypeRegistry::Register<ListViewStickyHeader>("Halvo.Utils.Framework.ListViewStickyHeader");
-        XamlTypeRegistry::Register<Halvo::Utils::Control::ListViewEx, Platform::Xaml::Controls::ListView>("Halvo.Utils.Control.ListViewEx");
+        XamlTypeRegistry::Register<Halvo::Utils::Control::ListViewEx, Platform::Xaml::Controls::ListView>(
+            "Halvo.Utils.Control.ListViewEx");
         return true;
     }();
     (void)done;

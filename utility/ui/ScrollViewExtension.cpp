@@ -23,8 +23,8 @@ double ScrollViewExtension::DistanceFromTop(const std::shared_ptr<Platform::Xaml
 
 bool ScrollViewExtension::IsItemVisible(const std::shared_ptr<Platform::Xaml::FrameworkElement>& container,
                                         const std::shared_ptr<Platform::Xaml::FrameworkElement>& element) {
-    const auto bounds = element->TransformToVisual(container.get())
-                            .TransformBounds({0, 0, element->ActualWidth(), element->ActualHeight()});
+    const auto bounds =
+        element->TransformToVisual(container.get()).TransformBounds({0, 0, element->ActualWidth(), element->ActualHeight()});
     const Platform::Xaml::Rect band{0, 0, container->ActualWidth(), container->ActualHeight()};
     return bounds.Top() < band.Bottom() && bounds.Bottom() > band.Top();
 }

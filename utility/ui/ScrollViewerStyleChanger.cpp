@@ -9,8 +9,9 @@ using namespace Platform::Xaml;
 std::shared_ptr<Style> ScrollViewerStyleChanger::NewStyle;
 
 const DependencyProperty& ScrollViewerStyleChanger::StyleProperty() {
-    static const auto& p = DependencyProperty::RegisterAttached("Style", xaml_typename<Style>(), xaml_typename<ScrollViewerStyleChanger>(),
-                                                                PropertyMetadata(nullptr, &ScrollViewerStyleChanger::OnStylePropertyChanged));
+    static const auto& p =
+        DependencyProperty::RegisterAttached("Style", xaml_typename<Style>(), xaml_typename<ScrollViewerStyleChanger>(),
+                                             PropertyMetadata(nullptr, &ScrollViewerStyleChanger::OnStylePropertyChanged));
     return p;
 }
 

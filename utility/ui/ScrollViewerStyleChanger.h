@@ -18,7 +18,8 @@ public:
     static void SetStyle(Platform::Xaml::DependencyObject& obj, std::shared_ptr<Platform::Xaml::Style> value);
 
 private:
-    static void OnStylePropertyChanged(Platform::Xaml::DependencyObject& d, const Platform::Xaml::DependencyPropertyChangedEventArgs& e);
+    static void OnStylePropertyChanged(Platform::Xaml::DependencyObject& d,
+                                       const Platform::Xaml::DependencyPropertyChangedEventArgs& e);
     static void ScrollViewerStyleChanger_Loaded(const Platform::Xaml::IInspectable& sender, Platform::Xaml::RoutedEventArgs& e);
 
     static std::shared_ptr<Platform::Xaml::Style> NewStyle;

@@ -19,7 +19,8 @@ class AppServicesTest : public TestSupport::AppDoubleTest {};
 TEST_F(AppServicesTest, EveryRequestCarriesTheDefaultHeadersAndOneUserAgent) {
     Await(AppServices::GetStringAsync(Constants::Country_API));
     Await(AppServices::PostStringAsync(Constants::Base_API() + Constants::Showbiz_API, "ignoreUids=&tabType=ALL"));
-    Await(AppServices::GetStringAsync(std::string(ServiceDouble::Server::RoomPageAddress(*server.Data().Rooms(ServiceDouble::Listing::Showbiz).front().veyl_id))));
+    Await(AppServices::GetStringAsync(std::string(
+        ServiceDouble::Server::RoomPageAddress(*server.Data().Rooms(ServiceDouble::Listing::Showbiz).front().veyl_id))));
 
     auto requests = server.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -82,12 +83,12 @@ TEST_P(AppServicesBody, DecodesTheBodyByItsDeclaredCharset) {
     EXPECT_EQ(Await(AppServices::GetStringAsync(Constants::Country_API)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AppServicesBody, ::testing::Values(
-    BodyCase{"Empty", {200, "application/json", ""}, ""},
-    BodyCase{"NoContent", {204, "", ""}, ""},
-    BodyCase{"Latin1", {200, "text/plain; charset=ISO-8859-1", "caf\xE9"}, "café"},
-    BodyCase{"Gbk", {200, "text/plain; charset=GBK", "\xC4\xE3\xBA\xC3"}, "你好"},
-    BodyCase{"Utf8WithoutCharset", {200, "application/json", "\"\xE2\x9C\x93\""}, "\"✓\""}),
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppServicesBody,
+    ::testing::Values(BodyCase{"Empty", {200, "application/json", ""}, ""}, BodyCase{"NoContent", {204, "", ""}, ""},
+                      BodyCase{"Latin1", {200, "text/plain; charset=ISO-8859-1", "caf\xE9"}, "café"},
+                      BodyCase{"Gbk", {200, "text/plain; charset=GBK", "\xC4\xE3\xBA\xC3"}, "你好"},
+                      BodyCase{"Utf8WithoutCharset", {200, "application/json", "\"\xE2\x9C\x93\""}, "\"✓\""}),
     [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 }  // namespace

@@ -16,10 +16,16 @@ namespace {
 TEST(Constants, UserAgentTableHasItsForm) {
     const auto& table = Constants::UserAgents();
     ASSERT_EQ(table.size(), 87u);
-    EXPECT_STREQ(table[0], "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13B143 ");
-    EXPECT_STREQ(table[40], "Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) AppleWebKit/528.18 (KHTML, like Gecko) Mobile/7A341 ");
-    EXPECT_STREQ(table[50], "Mozilla/5.0 (iPhone; CPU iPhone OS 11_2_1 like Mac OS X) AppleWebKit/604.1.34 (KHTML, like Gecko) GSA/41.0.178428663 Mobile/15C153");
-    EXPECT_STREQ(table[63], "Mozilla/5.0 (iPhone; CPU OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13F69 ");
+    EXPECT_STREQ(table[0],
+                 "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13B143 ");
+    EXPECT_STREQ(
+        table[40],
+        "Mozilla/5.0 (iPhone; U; CPU iPhone OS 3_0 like Mac OS X; en-us) AppleWebKit/528.18 (KHTML, like Gecko) Mobile/7A341 ");
+    EXPECT_STREQ(
+        table[50],
+        "Mozilla/5.0 (iPhone; CPU iPhone OS 11_2_1 like Mac OS X) AppleWebKit/604.1.34 (KHTML, like Gecko) GSA/41.0.178428663 Mobile/15C153");
+    EXPECT_STREQ(table[63],
+                 "Mozilla/5.0 (iPhone; CPU OS 9_3_2 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13F69 ");
     EXPECT_STREQ(table[86], "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Mobile/1A543");
 
     std::set<std::string> distinct;
@@ -53,10 +59,10 @@ TEST(Constants, UserAgentIsAnEntryOfTheTable) {
 }
 
 TEST(Configuration, CommandLineBeatsEnvironmentBeatsFile) {
-    auto config = Configuration::FromSources(
-        {{"service-host", "file.example"}, {"tracker", "UA-file"}, {"ad-unit-id", "file-unit"}},
-        {{"service-host", "env.example"}, {"tracker", "UA-env"}},
-        {{"service-host", "cli.example:8443"}, {"connect-to", "a:443:127.0.0.1:1, b:80:127.0.0.1:2"}});
+    auto config =
+        Configuration::FromSources({{"service-host", "file.example"}, {"tracker", "UA-file"}, {"ad-unit-id", "file-unit"}},
+                                   {{"service-host", "env.example"}, {"tracker", "UA-env"}},
+                                   {{"service-host", "cli.example:8443"}, {"connect-to", "a:443:127.0.0.1:1, b:80:127.0.0.1:2"}});
     EXPECT_EQ(config.ServiceHost, "cli.example:8443");
     EXPECT_EQ(config.Tracker, "UA-env");
     EXPECT_EQ(config.AdUnitId, "file-unit");
@@ -74,11 +80,12 @@ TEST_P(HostCheck, AcceptsOnlyHostAndPort) {
     EXPECT_EQ(Configuration::IsValidHost(GetParam().first), GetParam().second) << GetParam().first;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostCheck, ::testing::Values(
-    std::pair{"quillora.test", true}, std::pair{"127.0.0.1:8443", true}, std::pair{"a-b.example.com", true},
-    std::pair{"", false}, std::pair{"evil.com/path", false}, std::pair{"user@evil.com", false},
-    std::pair{"host:0", false}, std::pair{"host:70000", false}, std::pair{"host:", false},
-    std::pair{"host?x", false}, std::pair{"a..b", false}, std::pair{".lead", false}));
+INSTANTIATE_TEST_SUITE_P(Table, HostCheck,
+                         ::testing::Values(std::pair{"quillora.test", true}, std::pair{"127.0.0.1:8443", true},
+                                           std::pair{"a-b.example.com", true}, std::pair{"", false},
+                                           std::pair{"evil.com/path", false}, std::pair{"user@evil.com", false},
+                                           std::pair{"host:0", false}, std::pair{"host:70000", false}, std::pair{"host:", false},
+                                           std::pair{"host?x", false}, std::pair{"a..b", false}, std::pair{".lead", false}));
 
 TEST(Configuration, RejectsBadInputWithAClearError) {
     EXPECT_THROW(Configuration::FromSources({}, {}, {{"service-host", "evil.com/x"}}), Platform::ArgumentException);
@@ -93,8 +100,8 @@ TEST(Configuration, RejectsBadInputWithAClearError) {
 }
 
 TEST(Configuration, ConnectToTakesTheTransportsEntriesWithEmptyFieldsAndBracketedAddresses) {
-    const auto config = Configuration::FromSources(
-        {}, {}, {{"connect-to", "quillora.test:443:127.0.0.1:8443, ::[::1]:, :80:[fe80::1]:8080"}});
+    const auto config =
+        Configuration::FromSources({}, {}, {{"connect-to", "quillora.test:443:127.0.0.1:8443, ::[::1]:, :80:[fe80::1]:8080"}});
     EXPECT_EQ(config.ConnectTo, (std::vector<std::string>{"quillora.test:443:127.0.0.1:8443", "::[::1]:", ":80:[fe80::1]:8080"}));
 }
 
@@ -134,20 +141,20 @@ TEST_P(ConfigurationRefusal, NamesTheOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ConfigurationRefusal,
-    ::testing::Values(RefusalCase{"NoHost", {}, "service-host"},
-                      RefusalCase{"EmptyHost", {{"service-host", ""}}, "service-host"},
-                      RefusalCase{"MalformedHost", {{"service-host", "a b"}}, "service-host"},
-                      RefusalCase{"PortNotANumber", {{"service-host", "h.test"}, {"room-page-port", "eighty"}}, "room-page-port"},
-                      RefusalCase{"PortZero", {{"service-host", "h.test"}, {"room-page-port", "0"}}, "room-page-port"},
-                      RefusalCase{"PortTooLarge", {{"service-host", "h.test"}, {"room-page-port", "65536"}}, "room-page-port"},
-                      RefusalCase{"PortWithText", {{"service-host", "h.test"}, {"room-page-port", "80x"}}, "room-page-port"},
-                      RefusalCase{"ConnectToTooFewFields", {{"service-host", "h.test"}, {"connect-to", "h.test:443"}}, "connect-to"},
-                      RefusalCase{"ConnectToTooManyFields", {{"service-host", "h.test"}, {"connect-to", "a:1:b:2:"}}, "connect-to"},
-                      RefusalCase{"ConnectToBadPort", {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:x"}}, "connect-to"},
-                      RefusalCase{"ConnectToBadHost", {{"service-host", "h.test"}, {"connect-to", "a/b:443:127.0.0.1:1"}}, "connect-to"},
-                      RefusalCase{"ConnectToOpenBracket", {{"service-host", "h.test"}, {"connect-to", "a:443:[::1:1"}}, "connect-to"},
-                      RefusalCase{"ConnectToOneBadOfTwo",
-                                  {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:1,b:80"}}, "connect-to"}),
+    ::testing::Values(
+        RefusalCase{"NoHost", {}, "service-host"}, RefusalCase{"EmptyHost", {{"service-host", ""}}, "service-host"},
+        RefusalCase{"MalformedHost", {{"service-host", "a b"}}, "service-host"},
+        RefusalCase{"PortNotANumber", {{"service-host", "h.test"}, {"room-page-port", "eighty"}}, "room-page-port"},
+        RefusalCase{"PortZero", {{"service-host", "h.test"}, {"room-page-port", "0"}}, "room-page-port"},
+        RefusalCase{"PortTooLarge", {{"service-host", "h.test"}, {"room-page-port", "65536"}}, "room-page-port"},
+        RefusalCase{"PortWithText", {{"service-host", "h.test"}, {"room-page-port", "80x"}}, "room-page-port"},
+        RefusalCase{"ConnectToTooFewFields", {{"service-host", "h.test"}, {"connect-to", "h.test:443"}}, "connect-to"},
+        RefusalCase{"ConnectToTooManyFields", {{"service-host", "h.test"}, {"connect-to", "a:1:b:2:"}}, "connect-to"},
+        RefusalCase{"ConnectToBadPort", {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:x"}}, "connect-to"},
+        RefusalCase{"ConnectToBadHost", {{"service-host", "h.test"}, {"connect-to", "a/b:443:127.0.0.1:1"}}, "connect-to"},
+        RefusalCase{"ConnectToOpenBracket", {{"service-host", "h.test"}, {"connect-to", "a:443:[::1:1"}}, "connect-to"},
+        RefusalCase{
+            "ConnectToOneBadOfTwo", {{"service-host", "h.test"}, {"connect-to", "a:443:127.0.0.1:1,b:80"}}, "connect-to"}),
     [](const auto& p) { return p.param.name; });
 
 }  // namespace

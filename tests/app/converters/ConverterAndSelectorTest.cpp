@@ -31,21 +31,21 @@ TEST_P(ReverseFlagTest, ConvertMapsAndConvertBackRestores) {
     for (const bool value : {true, false}) {
         const auto visibility = converter.Convert(box_value(value), AnyType, c.parameter, "xx");
         const bool visible = value != c.reverses;
-        EXPECT_EQ(unbox_value<Visibility>(visibility), visible ? Visibility::Visible : Visibility::Collapsed) << c.name << " " << value;
+        EXPECT_EQ(unbox_value<Visibility>(visibility), visible ? Visibility::Visible : Visibility::Collapsed)
+            << c.name << " " << value;
         EXPECT_EQ(unbox_value<bool>(converter.ConvertBack(visibility, AnyType, c.parameter, "")), value) << c.name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReverseFlagTest, ::testing::Values(
-    ReverseCase{"none", nullptr, false},
-    ReverseCase{"Reverse", box_value("Reverse"), true},
-    ReverseCase{"lower case", box_value("reverse"), false},
-    ReverseCase{"upper case", box_value("REVERSE"), false},
-    ReverseCase{"blank before", box_value(" Reverse"), false},
-    ReverseCase{"blank after", box_value("Reverse "), false},
-    ReverseCase{"number", box_value(1), false},
-    ReverseCase{"boolean", box_value(true), false},
-    ReverseCase{"record", IInspectable(std::make_shared<Quillora::ViewModels::VeylItem>()), false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReverseFlagTest,
+    ::testing::Values(ReverseCase{"none", nullptr, false}, ReverseCase{"Reverse", box_value("Reverse"), true},
+                      ReverseCase{"lower case", box_value("reverse"), false},
+                      ReverseCase{"upper case", box_value("REVERSE"), false},
+                      ReverseCase{"blank before", box_value(" Reverse"), false},
+                      ReverseCase{"blank after", box_value("Reverse "), false}, ReverseCase{"number", box_value(1), false},
+                      ReverseCase{"boolean", box_value(true), false},
+                      ReverseCase{"record", IInspectable(std::make_shared<Quillora::ViewModels::VeylItem>()), false}));
 
 TEST(BooleanToVisibilityConverterTest, WrongValueKindsAreInvalidCasts) {
     BooleanToVisibilityConverter converter;

@@ -65,7 +65,8 @@ TEST(AppMarkupTest, ConverterAndSelectorWorkFromPageMarkup) {
     rooms->Measure({400, 400});
     rooms->Arrange({0, 0, 400, 400});
     const auto root = [&](int i) {
-        return std::dynamic_pointer_cast<FrameworkElement>(std::dynamic_pointer_cast<ContentControl>(rooms->ContainerFromIndex(i))->ContentRoot());
+        return std::dynamic_pointer_cast<FrameworkElement>(
+            std::dynamic_pointer_cast<ContentControl>(rooms->ContainerFromIndex(i))->ContentRoot());
     };
     EXPECT_EQ(root(0)->Name(), "NormalCell");
     EXPECT_EQ(root(1)->Name(), "AdCell");

@@ -29,7 +29,7 @@ TEST(FindSimpleVisualChildTest, FollowsFirstChildrenOnly) {
     root->Children().Append(secondBranch);
 
     EXPECT_EQ(UIHelper::FindSimpleVisualChild<TextBlock>(root), text);
-    EXPECT_EQ(UIHelper::FindSimpleVisualChild<Grid>(root), root);  // the element itself counts
+    EXPECT_EQ(UIHelper::FindSimpleVisualChild<Grid>(root), root);             // the element itself counts
     EXPECT_EQ(UIHelper::FindSimpleVisualChild<ProgressRing>(root), nullptr);  // on a second child: not found
     EXPECT_EQ(UIHelper::FindSimpleVisualChild<ProgressRing>(nullptr), nullptr);
     EXPECT_EQ(UIHelper::FindSimpleVisualChild<Button>(text), nullptr);  // a leaf: the tree query fails

@@ -16,7 +16,6 @@
 
 #include <sys/stat.h>
 
-#include "tests/support/FormFields.h"
 #include "app/App.h"
 #include "app/MainPage.h"
 #include "app/Pages/PlayerPage.h"
@@ -31,6 +30,7 @@
 #include "platform/xaml/XamlReader.h"
 #include "servicedouble/CoverPicture.h"
 #include "tests/support/AppDouble.h"
+#include "tests/support/FormFields.h"
 
 namespace AppTests {
 

@@ -22,7 +22,8 @@ TEST_F(AppTest, BannerControlsTakeTheSharedIdentifiersAtTheirFirstLoading) {
       <uc:Banner250300Control x:Name="Small"/>
       <uc:Banner600300Control x:Name="Tall"/>
       <uc:Banner90728Control x:Name="Wide"/>
-    </Grid>)").as<Grid>();
+    </Grid>)")
+                          .as<Grid>();
     const auto small = Named<Banner250300Control>(*host, "Small");
     const auto tall = Named<Banner600300Control>(*host, "Tall");
     const auto wide = Named<Banner90728Control>(*host, "Wide");

@@ -76,8 +76,8 @@ TEST_F(AppTest, BindingsTakeTheirValuesAtTheFirstLoadingAndTheFirstBatchFillsThe
         EXPECT_EQ(Named<TextBlock>(*tile, "NickName")->Text(), item->nick_name.value_or(""));
         EXPECT_EQ(Named<TextBlock>(*tile, "Topic")->Text(), item->room_topic.value_or(""));
         EXPECT_EQ(Named<TextBlock>(*tile, "ViewerCount")->Text(), std::to_string(item->user_count));
-        EXPECT_EQ(unbox_value_or<std::string>(Named<FrameworkElement>(*tile, "Cover")->GetValue(
-                                                  Platform::Toolkit::Uwp::UI::Controls::ImageEx::SourceProperty()),
+        EXPECT_EQ(unbox_value_or<std::string>(Named<FrameworkElement>(*tile, "Cover")
+                                                  ->GetValue(Platform::Toolkit::Uwp::UI::Controls::ImageEx::SourceProperty()),
                                               std::string()),
                   item->cover_m.value_or(""));
     }

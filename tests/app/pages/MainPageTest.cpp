@@ -216,8 +216,14 @@ TEST_F(MainPageTest, EveryFifthClickOverTheThreeGridsRequestsAnInterstitialAndOn
     for (std::size_t click = 1; click <= 14; ++click) {
         switch (click % 3) {
         case 0: TapAdSlot(); break;
-        case 1: OpenPane(); TapEntry(*regions, 0); break;
-        default: OpenPane(); TapEntry(*categories, 0); break;
+        case 1:
+            OpenPane();
+            TapEntry(*regions, 0);
+            break;
+        default:
+            OpenPane();
+            TapEntry(*categories, 0);
+            break;
         }
         ASSERT_EQ(ads->Requests().size(), requestsAfterClick[click - 1]) << "after click " << click;
         EXPECT_NE(Shown<MainPage>(), nullptr);  // neither a slot nor a pick opens a room

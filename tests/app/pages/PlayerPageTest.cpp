@@ -33,7 +33,8 @@ protected:
         const auto& list = App::ViewModel()->VeylItemList();
         const auto grid = Named<GridView>(*Shown<MainPage>(), "DataListGridView");
         for (std::size_t i = 0; i < list->Count(); ++i) {
-            if (!(*list)[i]->is_ads && grid->ContainerFromIndex(static_cast<std::int32_t>(i))) return {(*list)[i], static_cast<std::int32_t>(i)};
+            if (!(*list)[i]->is_ads && grid->ContainerFromIndex(static_cast<std::int32_t>(i)))
+                return {(*list)[i], static_cast<std::int32_t>(i)};
         }
         return {nullptr, -1};
     }
@@ -83,7 +84,8 @@ TEST_F(PlayerPageTest, ARoomPlaysItsStreamAndBackReturnsToTheMainPage) {
     EXPECT_EQ(page->Element()->MediaPlayer(), player);
     EXPECT_EQ(player->AudioCategory(), Platform::Media::Playback::MediaPlayerAudioCategory::Media);
     EXPECT_EQ(page->CurrentPlayerItem()->veylID, room->veyl_id);
-    ASSERT_TRUE(Pump([&] { return player->PlaybackSession().PlaybackState() == MediaPlaybackState::Playing; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        Pump([&] { return player->PlaybackSession().PlaybackState() == MediaPlaybackState::Playing; }, std::chrono::seconds(30)));
     EXPECT_TRUE(StreamRequested());
 
     EXPECT_FALSE(SystemNavigationManager::GetForCurrentView().RaiseBackRequested());  // going back leaves it unhandled
@@ -157,8 +159,8 @@ TEST_F(PlayerPageTest, LeavingBeforeTheRoomAnswersStartsNoStream) {
 
 struct BrokenRoomCase {
     const char* name;
-    std::function<std::optional<std::string>()> videoSrc;  // nullopt: the page names no stream
-    bool startsPlayer;  // a new player for the named stream
+    std::function<std::optional<std::string>()> videoSrc;     // nullopt: the page names no stream
+    bool startsPlayer;                                        // a new player for the named stream
     std::optional<AdaptiveMediaSourceCreationStatus> status;  // nullopt: no creation at all
 };
 
@@ -167,7 +169,8 @@ class BrokenRoomTest : public PlayerPageTest, public ::testing::WithParamInterfa
 TEST_P(BrokenRoomTest, LeavesThePageOpenWithoutAStream) {
     const auto [room, index] = FirstRoom();
     ASSERT_NE(room, nullptr);
-    server.SetReply("/broken/index.m3u8", {.status = 200, .contentType = "application/vnd.apple.mpegurl", .body = "#EXTM3U\n#EXT-X-BROKEN"});
+    server.SetReply("/broken/index.m3u8",
+                    {.status = 200, .contentType = "application/vnd.apple.mpegurl", .body = "#EXTM3U\n#EXT-X-BROKEN"});
     ServeRoomPage(*room, GetParam().videoSrc());
     server.ClearRequests();
     const auto page = OpenRoom(index);
@@ -193,15 +196,15 @@ TEST_P(BrokenRoomTest, LeavesThePageOpenWithoutAStream) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BrokenRoomTest,
-    ::testing::Values(
-        BrokenRoomCase{"NoVideoSrc", [] { return std::nullopt; }, false, std::nullopt},
-        BrokenRoomCase{"EmptyVideoSrc", [] { return std::string(); }, false, std::nullopt},
-        BrokenRoomCase{"NotAnAddress", [] { return std::string("::not an address::"); }, true, std::nullopt},
-        BrokenRoomCase{"BrokenManifest", [] { return std::string("http://quillora.test/broken/index.m3u8"); }, true,
-                       AdaptiveMediaSourceCreationStatus::ManifestParseFailure},
-        BrokenRoomCase{"UnreachableStream",
-                       [] { return "http://127.0.0.1:" + std::to_string(TestSupport::RefusedPort()) + "/hls/x/index.m3u8"; }, true,
-                       AdaptiveMediaSourceCreationStatus::ManifestDownloadFailure}),
+    ::testing::Values(BrokenRoomCase{"NoVideoSrc", [] { return std::nullopt; }, false, std::nullopt},
+                      BrokenRoomCase{"EmptyVideoSrc", [] { return std::string(); }, false, std::nullopt},
+                      BrokenRoomCase{"NotAnAddress", [] { return std::string("::not an address::"); }, true, std::nullopt},
+                      BrokenRoomCase{"BrokenManifest", [] { return std::string("http://quillora.test/broken/index.m3u8"); }, true,
+                                     AdaptiveMediaSourceCreationStatus::ManifestParseFailure},
+                      BrokenRoomCase{
+                          "UnreachableStream",
+                          [] { return "http://127.0.0.1:" + std::to_string(TestSupport::RefusedPort()) + "/hls/x/index.m3u8"; },
+                          true, AdaptiveMediaSourceCreationStatus::ManifestDownloadFailure}),
     [](const ::testing::TestParamInfo<BrokenRoomCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PlayerPageTest, ScreenViewsOfBothPagesAndAnUncaughtErrorReachTheCollectEndpoint) {

@@ -113,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"MalformedHost", {"--service-host=quillora.test/path"}, "service-host"},
         RefusalCase{"MalformedPort", {"--service-host=quillora.test", "--room-page-port=http"}, "room-page-port"},
         RefusalCase{"MalformedConnectTo", {"--service-host=quillora.test", "--connect-to=quillora.test:443"}, "connect-to"},
-        RefusalCase{"MissingValue", {"--service-host"}, "service-host"},
-        RefusalCase{"NoServiceHost", {}, "service-host"},
+        RefusalCase{"MissingValue", {"--service-host"}, "service-host"}, RefusalCase{"NoServiceHost", {}, "service-host"},
         RefusalCase{"EmptyServiceHost", {"--service-host="}, "service-host"},
         RefusalCase{"LineBreakInAValue", {"--service-host=a\nb"}, "service-host"}),
     [](const auto& p) { return p.param.name; });

@@ -34,13 +34,14 @@ protected:
     }
 
     void Start() {
-        std::vector<std::string> arguments = {QUILLORA_PROGRAM, "--headless",
+        std::vector<std::string> arguments = {QUILLORA_PROGRAM,
+                                              "--headless",
                                               "--service-host=" + std::string(ServiceDouble::HostName),
                                               "--ca-file=" + server.CaFilePath(),
                                               "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo(),
                                               std::string("--application-id=") + ProductId};
-        std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + (root / "data").string(), "QUILLORA_OPENER=" + opener.string(),
-                                                "QUILLORA_TRACKER="};
+        std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + (root / "data").string(),
+                                                "QUILLORA_OPENER=" + opener.string(), "QUILLORA_TRACKER="};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
             if (entry.rfind("QUILLORA_", 0) != 0) environment.push_back(entry);

@@ -64,7 +64,7 @@ TEST_F(GetLinkTest, TheServicesRoomPageGivesTheStreamAddress) {
     EXPECT_EQ(sent[0].scheme, "http");
     EXPECT_EQ(sent[0].path, "/" + *room->veyl_id);
     EXPECT_EQ(sent[0].Header("X-Requested-With"), "XMLHttpRequest");  // the client's default headers
-    EXPECT_FALSE(vm->CurrentVeylItem()->videoSrc);  // nothing is kept
+    EXPECT_FALSE(vm->CurrentVeylItem()->videoSrc);                    // nothing is kept
 }
 
 struct PageCase {
@@ -85,16 +85,15 @@ TEST_P(GetLinkPageTest, ReadsTheConfigurationObject) {
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, GetLinkPageTest,
-    ::testing::Values(
-        PageCase{"FlatScriptLiteral",
-                 "<script>var CONFIG = {uid: '1', videoSrc: 'http://quillora.test/hls/a.m3u8', extra: 3};</script>",
-                 "http://quillora.test/hls/a.m3u8"},
-        PageCase{"StrictJson", "<script>var CONFIG = {\"videoSrc\": \"v.m3u8\"}</script>", "v.m3u8"},
-        PageCase{"WhiteSpaceAroundTheMembers", "var CONFIG = {\n\t  videoSrc: 'w.m3u8' \u00A0\r\n  };", "w.m3u8"},
-        PageCase{"NoMarker", "<html><script>var OTHER = {videoSrc: 'x'};</script></html>", std::nullopt},
-        PageCase{"NestedObject", "var CONFIG = {player: {id: 1}, videoSrc: 'n.m3u8'};", std::nullopt},
-        PageCase{"BraceInsideAText", "var CONFIG = {nickName: 'a}b', videoSrc: 'n.m3u8'};", std::nullopt},
-        PageCase{"NoClosingBrace", "var CONFIG = {videoSrc: 'open.m3u8'", "open.m3u8"}),
+    ::testing::Values(PageCase{"FlatScriptLiteral",
+                               "<script>var CONFIG = {uid: '1', videoSrc: 'http://quillora.test/hls/a.m3u8', extra: 3};</script>",
+                               "http://quillora.test/hls/a.m3u8"},
+                      PageCase{"StrictJson", "<script>var CONFIG = {\"videoSrc\": \"v.m3u8\"}</script>", "v.m3u8"},
+                      PageCase{"WhiteSpaceAroundTheMembers", "var CONFIG = {\n\t  videoSrc: 'w.m3u8' \u00A0\r\n  };", "w.m3u8"},
+                      PageCase{"NoMarker", "<html><script>var OTHER = {videoSrc: 'x'};</script></html>", std::nullopt},
+                      PageCase{"NestedObject", "var CONFIG = {player: {id: 1}, videoSrc: 'n.m3u8'};", std::nullopt},
+                      PageCase{"BraceInsideAText", "var CONFIG = {nickName: 'a}b', videoSrc: 'n.m3u8'};", std::nullopt},
+                      PageCase{"NoClosingBrace", "var CONFIG = {videoSrc: 'open.m3u8'", "open.m3u8"}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(GetLinkTest, ANotFoundPageGivesTheEmptyRecord) {
@@ -183,14 +182,10 @@ TEST_P(HostileIdTest, StaysOneSegmentOnTheConfiguredHost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Identifiers, HostileIdTest,
-    ::testing::Values(HostileCase{"Plain", "abc-1_2.x~", "/abc-1_2.x~"},
-                      HostileCase{"UserInfo", "@evil.test", "/%40evil.test"},
-                      HostileCase{"Slash", "a/../b", "/a%2F..%2Fb"},
-                      HostileCase{"Query", "x?admin=1", "/x%3Fadmin%3D1"},
-                      HostileCase{"Fragment", "x#top", "/x%23top"},
-                      HostileCase{"Percent", "%2F%2e%2e", "/%252F%252e%252e"},
-                      HostileCase{"DotDot", "..", "/%2E%2E"},
-                      HostileCase{"Dot", ".", "/%2E"},
+    ::testing::Values(HostileCase{"Plain", "abc-1_2.x~", "/abc-1_2.x~"}, HostileCase{"UserInfo", "@evil.test", "/%40evil.test"},
+                      HostileCase{"Slash", "a/../b", "/a%2F..%2Fb"}, HostileCase{"Query", "x?admin=1", "/x%3Fadmin%3D1"},
+                      HostileCase{"Fragment", "x#top", "/x%23top"}, HostileCase{"Percent", "%2F%2e%2e", "/%252F%252e%252e"},
+                      HostileCase{"DotDot", "..", "/%2E%2E"}, HostileCase{"Dot", ".", "/%2E"},
                       HostileCase{"SchemeLike", "http://evil.test/", "/http%3A%2F%2Fevil.test%2F"},
                       HostileCase{"SpaceAndUnicode", "a b\xC3\xA9", "/a%20b%C3%A9"}),
     [](const auto& p) { return p.param.name; });

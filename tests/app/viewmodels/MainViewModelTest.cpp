@@ -22,9 +22,9 @@ using namespace std::chrono_literals;
 // A room of a scripted catalogue reply. Owners double as the room's number.
 struct RoomSpec {
     std::int32_t owner;
-    bool cover = true;      // cover_m present
-    bool data2 = true;      // data2 with bigUrl present
-    bool isAds = false;     // is_ads as the reply has it
+    bool cover = true;                          // cover_m present
+    bool data2 = true;                          // data2 with bigUrl present
+    bool isAds = false;                         // is_ads as the reply has it
     std::optional<std::string> coverText = {};  // used when cover is true; absent means "m<owner>.jpg"
 };
 
@@ -197,10 +197,11 @@ TEST_F(MainViewModelTest, ASlotFlagInTheReplyIsKept) {
 }
 
 TEST_F(MainViewModelTest, MissingCoverFallsBackToBigUrlAndARoomWithNeitherIsListedWithoutOne) {
-    Double().QueueReplies(ShowbizPath(), {
-        Batch({{1}, {2, false, true}, {3, true, false, false, std::string()}, {4, false, false}, {5}}),
-        Batch({{11}, {12}, {13}}),
-    });
+    Double().QueueReplies(ShowbizPath(),
+                          {
+                              Batch({{1}, {2, false, true}, {3, true, false, false, std::string()}, {4, false, false}, {5}}),
+                              Batch({{11}, {12}, {13}}),
+                          });
     auto& m = Create();
     // Covers must be in place before a room reaches the list: bindings read them on insertion.
     std::vector<std::optional<std::string>> coverOnInsert;
@@ -209,8 +210,7 @@ TEST_F(MainViewModelTest, MissingCoverFallsBackToBigUrlAndARoomWithNeitherIsList
     });
     Settle();
     EXPECT_EQ(Owners(m), (std::vector<std::int32_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(coverOnInsert,
-              (std::vector<std::optional<std::string>>{"m1.jpg", "big2.jpg", "", std::nullopt, "m5.jpg"}));
+    EXPECT_EQ(coverOnInsert, (std::vector<std::optional<std::string>>{"m1.jpg", "big2.jpg", "", std::nullopt, "m5.jpg"}));
     EXPECT_FALSE(m.IsLoading());
 
     // The coverless room's owner is excluded too, so paging moves on: 11 is the 6th room received.
@@ -243,7 +243,8 @@ const FailureCase kFailures[] = {
     {"JsonNull", [](const std::string& p) { InjectFault(p, {.body = ServiceDouble::BodyFault::JsonNull}); }},
     {"TruncatedBody", [](const std::string& p) { InjectFault(p, {.body = ServiceDouble::BodyFault::Truncated}); }},
     {"NotAList", [](const std::string& p) { Double().SetReply(p, {.body = "{\"owner\":1}"}); }},
-    {"ConnectionRefused", [](const std::string&) {
+    {"ConnectionRefused",
+     [](const std::string&) {
          const auto port = std::to_string(TestSupport::RefusedPort());
          Platform::Net::NetworkSettings::ConnectTo({"quillora.test:443:127.0.0.1:" + port});
      }},
@@ -299,7 +300,8 @@ std::string RegionJson(const std::vector<std::vector<std::string>>& groups, bool
         json += (g ? "," : "") + std::string("{\"title\":\"G") + std::to_string(g) + "\"";
         if (!(secondLacksSubTabs && g == 1)) {
             json += ",\"subTabs\":[";
-            for (std::size_t i = 0; i < groups[g].size(); ++i) json += (i ? "," : "") + std::string("{\"id\":\"") + groups[g][i] + "\"}";
+            for (std::size_t i = 0; i < groups[g].size(); ++i)
+                json += (i ? "," : "") + std::string("{\"id\":\"") + groups[g][i] + "\"}";
             json += "]";
         }
         json += "}";

@@ -125,10 +125,12 @@ TEST_P(UntypedMemberTest, RoomIdAndAuthTypeTakeAnyValue) {
     EXPECT_EQ(r->data4->auth_type->Stringify(), c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, UntypedMemberTest, ::testing::Values(
-    UntypedCase{"12345678901234567890", JsonValueType::Number}, UntypedCase{R"("abc")", JsonValueType::String},
-    UntypedCase{"false", JsonValueType::Boolean}, UntypedCase{R"({"a":[1]})", JsonValueType::Object},
-    UntypedCase{R"([1,"x",null])", JsonValueType::Array}));
+INSTANTIATE_TEST_SUITE_P(Kinds, UntypedMemberTest,
+                         ::testing::Values(UntypedCase{"12345678901234567890", JsonValueType::Number},
+                                           UntypedCase{R"("abc")", JsonValueType::String},
+                                           UntypedCase{"false", JsonValueType::Boolean},
+                                           UntypedCase{R"({"a":[1]})", JsonValueType::Object},
+                                           UntypedCase{R"([1,"x",null])", JsonValueType::Array}));
 
 TEST(VeylItemTest, NullUntypedIsAbsent) {
     const auto r = OneRoom(R"({"room_id": null})");
@@ -144,9 +146,10 @@ TEST_P(BadIntegerTest, FailsTheWholeCatalogue) {
     EXPECT_THROW(DeserializeObject<Rooms>(reply), JsonReaderException) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(OwnerAndUserCount, BadIntegerTest, ::testing::Values(
-    R"("owner": null)", R"("user_count": null)", R"("owner": 2147483648)", R"("user_count": -2147483649)",
-    R"("owner": 1.5)", R"("user_count": "many")", R"("OWNER": null)", R"("is_ads": null)"));
+INSTANTIATE_TEST_SUITE_P(OwnerAndUserCount, BadIntegerTest,
+                         ::testing::Values(R"("owner": null)", R"("user_count": null)", R"("owner": 2147483648)",
+                                           R"("user_count": -2147483649)", R"("owner": 1.5)", R"("user_count": "many")",
+                                           R"("OWNER": null)", R"("is_ads": null)"));
 
 TEST(CountryRootObjectTest, ListsStayAbsentWhenMissing) {
     const auto none = DeserializeObject<std::shared_ptr<CountryRootObject>>("{}");

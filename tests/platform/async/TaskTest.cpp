@@ -164,9 +164,7 @@ TEST_F(TaskTest, ManyThreadsCompleteAwaitsThatResumeOnTheDispatcher) {
     std::atomic<int> sum{0};
     std::vector<Task<void>> waiters;
     for (auto& s : sources) {
-        waiters.push_back([](Task<int> t, std::atomic<int>& total) -> Task<void> {
-            total += co_await t;
-        }(s.GetTask(), sum));
+        waiters.push_back([](Task<int> t, std::atomic<int>& total) -> Task<void> { total += co_await t; }(s.GetTask(), sum));
     }
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {

@@ -163,9 +163,9 @@ TEST_P(KeyFrameTest, InterpolatesBetweenNeighbouringFrames) {
     EXPECT_NEAR(animation.ValueAt(GetParam().progress, 2), GetParam().expected, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyFrameTest, ::testing::Values(
-    KeyFrameCase{0, 2}, KeyFrameCase{0.25f, 6}, KeyFrameCase{0.5f, 10}, KeyFrameCase{0.75f, 5},
-    KeyFrameCase{1, 0}, KeyFrameCase{-1, 2}, KeyFrameCase{2, 0}));
+INSTANTIATE_TEST_SUITE_P(Table, KeyFrameTest,
+                         ::testing::Values(KeyFrameCase{0, 2}, KeyFrameCase{0.25f, 6}, KeyFrameCase{0.5f, 10},
+                                           KeyFrameCase{0.75f, 5}, KeyFrameCase{1, 0}, KeyFrameCase{-1, 2}, KeyFrameCase{2, 0}));
 
 struct EasingCase {
     float x1, y1, x2, y2, progress, expected;
@@ -179,8 +179,9 @@ TEST_P(CubicBezierTest, MatchesTheCurveThroughItsControlPoints) {
 }
 
 // "ease" (0.25, 0.1, 0.25, 1) at 0.5 is 0.8024 in every browser; a straight control polygon is linear.
-INSTANTIATE_TEST_SUITE_P(Table, CubicBezierTest, ::testing::Values(
-    EasingCase{0.25f, 0.1f, 0.25f, 1, 0.5f, 0.8024f}, EasingCase{1.0f / 3, 1.0f / 3, 2.0f / 3, 2.0f / 3, 0.3f, 0.3f},
-    EasingCase{0.1f, 0.9f, 0.2f, 1, 0, 0}, EasingCase{0.1f, 0.9f, 0.2f, 1, 1, 1}));
+INSTANTIATE_TEST_SUITE_P(Table, CubicBezierTest,
+                         ::testing::Values(EasingCase{0.25f, 0.1f, 0.25f, 1, 0.5f, 0.8024f},
+                                           EasingCase{1.0f / 3, 1.0f / 3, 2.0f / 3, 2.0f / 3, 0.3f, 0.3f},
+                                           EasingCase{0.1f, 0.9f, 0.2f, 1, 0, 0}, EasingCase{0.1f, 0.9f, 0.2f, 1, 1, 1}));
 
 }  // namespace

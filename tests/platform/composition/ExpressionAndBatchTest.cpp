@@ -58,22 +58,20 @@ TEST_P(ExpressionValueTest, EvaluatesWithCPrecedence) {
     EXPECT_FLOAT_EQ(expression.EvaluateScalar(), c.expected) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExpressionValueTest, ::testing::Values(
-    ValueCase{Sticky, 0, 100, 0},        // at rest
-    ValueCase{Sticky, -60, 100, 0},      // scrolled less than the element's distance
-    ValueCase{Sticky, -100, 100, 0},     // exactly there: the other branch, which is 0 as well
-    ValueCase{Sticky, -160, 100, 60},    // past it: pushed down by what was scrolled beyond
-    ValueCase{"1 + 2 * 3", 0, 0, 7},
-    ValueCase{"(1 + 2) * 3", 0, 0, 9},
-    ValueCase{"10 - 3 - 4", 0, 0, 3},    // left to right
-    ValueCase{"12 / 3 / 2", 0, 0, 2},
-    ValueCase{"--2", 0, 0, 2},
-    ValueCase{"-OffsetY*2", 0, 4, -8},
-    ValueCase{"0 > 1 ? 1 : 0 > -1 ? 2 : 3", 0, 0, 2},  // the conditional groups to the right
-    ValueCase{"1 < 2 && 2 <= 2 && !(3 == 4) && 3 != 4 ? 1 : 0", 0, 0, 1},
-    ValueCase{"1 > 2 || 2 >= 3 ? 1 : 0", 0, 0, 0},
-    ValueCase{"  scrollingproperties . TRANSLATION . y  ", -5, 0, -5},  // spaces anywhere, letter case aside
-    ValueCase{".5 + 1.25", 0, 0, 1.75f}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ExpressionValueTest,
+    ::testing::Values(ValueCase{Sticky, 0, 100, 0},      // at rest
+                      ValueCase{Sticky, -60, 100, 0},    // scrolled less than the element's distance
+                      ValueCase{Sticky, -100, 100, 0},   // exactly there: the other branch, which is 0 as well
+                      ValueCase{Sticky, -160, 100, 60},  // past it: pushed down by what was scrolled beyond
+                      ValueCase{"1 + 2 * 3", 0, 0, 7}, ValueCase{"(1 + 2) * 3", 0, 0, 9},
+                      ValueCase{"10 - 3 - 4", 0, 0, 3},  // left to right
+                      ValueCase{"12 / 3 / 2", 0, 0, 2}, ValueCase{"--2", 0, 0, 2}, ValueCase{"-OffsetY*2", 0, 4, -8},
+                      ValueCase{"0 > 1 ? 1 : 0 > -1 ? 2 : 3", 0, 0, 2},  // the conditional groups to the right
+                      ValueCase{"1 < 2 && 2 <= 2 && !(3 == 4) && 3 != 4 ? 1 : 0", 0, 0, 1},
+                      ValueCase{"1 > 2 || 2 >= 3 ? 1 : 0", 0, 0, 0},
+                      ValueCase{"  scrollingproperties . TRANSLATION . y  ", -5, 0, -5},  // spaces anywhere, letter case aside
+                      ValueCase{".5 + 1.25", 0, 0, 1.75f}));
 
 class ExpressionSyntaxTest : public ExpressionFixture, public ::testing::WithParamInterface<std::string> {};
 
@@ -84,8 +82,8 @@ TEST_P(ExpressionSyntaxTest, UnreadableTextIsRefusedWhenSet) {
     EXPECT_EQ(kept.Expression(), "1");  // the earlier expression stays
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExpressionSyntaxTest, ::testing::Values(
-    "1 +", "(1 + 2", "1 ? 2", "P..X", "1 2", "P.", "3 # 4", "1 <> 2", "?", "P.1"));
+INSTANTIATE_TEST_SUITE_P(Table, ExpressionSyntaxTest,
+                         ::testing::Values("1 +", "(1 + 2", "1 ? 2", "P..X", "1 2", "P.", "3 # 4", "1 <> 2", "?", "P.1"));
 
 struct FaultCase {
     std::string text;
@@ -103,16 +101,16 @@ TEST_P(ExpressionFaultTest, AnExpressionThatCannotBeEvaluatedIsRefusedAtStart) {
     EXPECT_EQ(compositor.RunningAnimationCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ExpressionFaultTest, ::testing::Values(
-    FaultCase{"Missing + 1"},          // not a parameter
-    FaultCase{"Set.Scale.Y"},          // not a member of the set
-    FaultCase{"Set.Translation.W"},    // not a component
-    FaultCase{"Number.X"},             // a scalar has no members
-    FaultCase{"Set.Translation"},      // a vector where a number is needed
-    FaultCase{"Set"},                  // the set itself
-    FaultCase{"1 < 2"},                // a truth value where a number is needed
-    FaultCase{"Number ? 1 : 2"},       // a number where a truth value is needed
-    FaultCase{"   "}));                // nothing at all
+INSTANTIATE_TEST_SUITE_P(Table, ExpressionFaultTest,
+                         ::testing::Values(FaultCase{"Missing + 1"},        // not a parameter
+                                           FaultCase{"Set.Scale.Y"},        // not a member of the set
+                                           FaultCase{"Set.Translation.W"},  // not a component
+                                           FaultCase{"Number.X"},           // a scalar has no members
+                                           FaultCase{"Set.Translation"},    // a vector where a number is needed
+                                           FaultCase{"Set"},                // the set itself
+                                           FaultCase{"1 < 2"},              // a truth value where a number is needed
+                                           FaultCase{"Number ? 1 : 2"},     // a number where a truth value is needed
+                                           FaultCase{"   "}));              // nothing at all
 
 TEST_F(ExpressionFixture, ARunningExpressionFollowsItsPropertySetFromTheNextFrame) {
     auto expression = compositor.CreateExpressionAnimation(Sticky);

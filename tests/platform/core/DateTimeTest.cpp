@@ -41,15 +41,15 @@ TEST_P(DateTimeCivilTest, ComponentsAndTicksAgree) {
     EXPECT_EQ(fromTicks.DayOfWeek(), c.dayOfWeek);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DateTimeCivilTest,
-    ::testing::Values(CivilCase{1, 1, 1, 0, 0, 0, 0, 0, 1, DayOfWeek::Monday},
-                      CivilCase{1970, 1, 1, 0, 0, 0, 0, DateTime::UnixEpochTicks, 1, DayOfWeek::Thursday},
-                      CivilCase{2000, 2, 29, 12, 0, 0, 0, 630'874'224'000'000'000, 60, DayOfWeek::Tuesday},
-                      CivilCase{2024, 1, 5, 15, 4, 9, 0, 638'400'638'490'000'000, 5, DayOfWeek::Friday},
-                      CivilCase{2024, 12, 31, 0, 0, 0, 0, 638'712'000'000'000'000, 366, DayOfWeek::Tuesday},
-                      CivilCase{2100, 3, 1, 0, 0, 0, 0, 662'431'392'000'000'000, 60, DayOfWeek::Monday},
-                      CivilCase{9999, 12, 31, 23, 59, 59, 999, DateTime::MaxTicks - 9'999, 365, DayOfWeek::Friday}));
+INSTANTIATE_TEST_SUITE_P(Table, DateTimeCivilTest,
+                         ::testing::Values(CivilCase{1, 1, 1, 0, 0, 0, 0, 0, 1, DayOfWeek::Monday},
+                                           CivilCase{1970, 1, 1, 0, 0, 0, 0, DateTime::UnixEpochTicks, 1, DayOfWeek::Thursday},
+                                           CivilCase{2000, 2, 29, 12, 0, 0, 0, 630'874'224'000'000'000, 60, DayOfWeek::Tuesday},
+                                           CivilCase{2024, 1, 5, 15, 4, 9, 0, 638'400'638'490'000'000, 5, DayOfWeek::Friday},
+                                           CivilCase{2024, 12, 31, 0, 0, 0, 0, 638'712'000'000'000'000, 366, DayOfWeek::Tuesday},
+                                           CivilCase{2100, 3, 1, 0, 0, 0, 0, 662'431'392'000'000'000, 60, DayOfWeek::Monday},
+                                           CivilCase{9999, 12, 31, 23, 59, 59, 999, DateTime::MaxTicks - 9'999, 365,
+                                                     DayOfWeek::Friday}));
 
 TEST(DateTime, ComponentsRoundTripOverTheWholeRange) {
     std::mt19937_64 random(7);
@@ -105,9 +105,9 @@ TEST_P(DateTimeFractionTest, AddSecondsRoundsToTheNearestMillisecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DateTimeFractionTest,
-                         ::testing::Values(FractionCase{0.0004, 0}, FractionCase{0.0005, 10'000},
-                                           FractionCase{-0.0004, 0}, FractionCase{-0.0006, -10'000},
-                                           FractionCase{1.2345, 12'350'000}, FractionCase{-86400.0, -TimeSpan::TicksPerDay}));
+                         ::testing::Values(FractionCase{0.0004, 0}, FractionCase{0.0005, 10'000}, FractionCase{-0.0004, 0},
+                                           FractionCase{-0.0006, -10'000}, FractionCase{1.2345, 12'350'000},
+                                           FractionCase{-86400.0, -TimeSpan::TicksPerDay}));
 
 TEST(DateTime, AddMonthsClampsTheDayToTheTargetMonth) {
     EXPECT_EQ(DateTime(2024, 1, 31, 8, 0, 0).AddMonths(1), DateTime(2024, 2, 29, 8, 0, 0));

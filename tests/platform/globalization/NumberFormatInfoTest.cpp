@@ -41,22 +41,16 @@ TEST_P(FormatGeneralTest, ShortestDigitsWithTheExponentFormAtTheEdges) {
     EXPECT_EQ(FormatGeneral(GetParam().value, invariant), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FormatGeneralTest, ::testing::Values(
-    GeneralCase{0, "0"},
-    GeneralCase{-0.0, "-0"},
-    GeneralCase{2.5, "2.5"},
-    GeneralCase{0.1 + 0.2, "0.30000000000000004"},
-    GeneralCase{-1234.5, "-1234.5"},
-    GeneralCase{100, "100"},
-    GeneralCase{123456789012345.0, "123456789012345"},
-    GeneralCase{1e15, "1E+15"},
-    GeneralCase{1.5e20, "1.5E+20"},
-    GeneralCase{0.0001, "0.0001"},
-    GeneralCase{0.00001, "1E-05"},
-    GeneralCase{-1.25e-7, "-1.25E-07"},
-    GeneralCase{1.7976931348623157e308, "1.7976931348623157E+308"},
-    GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"},
-    GeneralCase{-std::numeric_limits<double>::infinity(), "-Infinity"}));
+INSTANTIATE_TEST_SUITE_P(Table, FormatGeneralTest,
+                         ::testing::Values(GeneralCase{0, "0"}, GeneralCase{-0.0, "-0"}, GeneralCase{2.5, "2.5"},
+                                           GeneralCase{0.1 + 0.2, "0.30000000000000004"}, GeneralCase{-1234.5, "-1234.5"},
+                                           GeneralCase{100, "100"}, GeneralCase{123456789012345.0, "123456789012345"},
+                                           GeneralCase{1e15, "1E+15"}, GeneralCase{1.5e20, "1.5E+20"},
+                                           GeneralCase{0.0001, "0.0001"}, GeneralCase{0.00001, "1E-05"},
+                                           GeneralCase{-1.25e-7, "-1.25E-07"},
+                                           GeneralCase{1.7976931348623157e308, "1.7976931348623157E+308"},
+                                           GeneralCase{std::numeric_limits<double>::quiet_NaN(), "NaN"},
+                                           GeneralCase{-std::numeric_limits<double>::infinity(), "-Infinity"}));
 
 TEST(NumberFormatInfoTest, FixedTextRoundsTheExactBinaryValue) {
     EXPECT_EQ(FormatFixed(2.26, 1, invariant), "2.3");
@@ -72,8 +66,7 @@ TEST(NumberFormatInfoTest, ParseSingleTakesTheCulturesTextsOnly) {
     EXPECT_EQ(ParseSingle("-1.5e2", invariant), -150.0f);
     EXPECT_EQ(ParseSingle("1e39", invariant), std::numeric_limits<float>::infinity());
     EXPECT_EQ(ParseSingle("-1e-50", invariant), 0.0f);
-    EXPECT_EQ(ParseSingle("340282366920938463463374607431768211456000.0", invariant),
-              std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ParseSingle("340282366920938463463374607431768211456000.0", invariant), std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(ParseSingle("NaN", invariant)));
     for (const char* bad : {"", " ", "2,3", "1.2.3", "--1", "e5", "1e", "abc", "2.3x", "inf"}) {
         EXPECT_THROW(ParseSingle(bad, invariant), Platform::FormatException) << bad;
@@ -89,8 +82,13 @@ TEST(NumberFormatInfoTest, CultureSymbolsComeFromTheLocaleData) {
     EXPECT_THROW(ParseSingle("2.3", german), Platform::FormatException);
     // Swedish writes the minus sign as U+2212.
     const NumberFormatInfo swedish = NumberFormatInfo::ForLocale("sv-SE");
-    EXPECT_EQ(FormatGeneral(-0.5, swedish), "\xE2\x88\x92" "0,5");
-    EXPECT_EQ(ParseSingle("\xE2\x88\x92" "0,5", swedish), -0.5f);
+    EXPECT_EQ(FormatGeneral(-0.5, swedish),
+              "\xE2\x88\x92"
+              "0,5");
+    EXPECT_EQ(ParseSingle("\xE2\x88\x92"
+                          "0,5",
+                          swedish),
+              -0.5f);
     EXPECT_EQ(NumberFormatInfo::ForLocale("POSIX").NumberDecimalSeparator(), ".");
 }
 

@@ -39,9 +39,9 @@ std::string Encoded(const QImage& image, const char* format) {
 
 std::string Contents(const std::shared_ptr<InMemoryRandomAccessStream>& stream) {
     stream->Seek(0);
-    const auto read = Await(stream->ReadAsync(Buffer(static_cast<std::uint32_t>(stream->Size())),
-                                              static_cast<std::uint32_t>(stream->Size()),
-                                              Platform::Storage::Streams::InputStreamOptions::None));
+    const auto read =
+        Await(stream->ReadAsync(Buffer(static_cast<std::uint32_t>(stream->Size())), static_cast<std::uint32_t>(stream->Size()),
+                                Platform::Storage::Streams::InputStreamOptions::None));
     return {reinterpret_cast<const char*>(read.Data()), read.Length()};
 }
 
@@ -64,9 +64,9 @@ TEST(BitmapDecoderTest, HandsOverPixelsInTheAskedLayout) {
 
     EXPECT_EQ(Await(decoder->GetPixelDataAsync())->DetachPixelData(),
               (std::vector<std::uint8_t>{0, 0, 255, 128, 255, 0, 0, 255}));
-    const auto rgba = Await(decoder->GetPixelDataAsync(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight,
-                                                       BitmapTransform(), ExifOrientationMode::IgnoreExifOrientation,
-                                                       ColorManagementMode::DoNotColorManage));
+    const auto rgba =
+        Await(decoder->GetPixelDataAsync(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, BitmapTransform(),
+                                         ExifOrientationMode::IgnoreExifOrientation, ColorManagementMode::DoNotColorManage));
     EXPECT_EQ(rgba->DetachPixelData(), (std::vector<std::uint8_t>{255, 0, 0, 128, 0, 0, 255, 255}));
     EXPECT_TRUE(rgba->DetachPixelData().empty());
 }
@@ -77,9 +77,9 @@ TEST(BitmapDecoderTest, ScalesToTheTransformsSize) {
     BitmapTransform transform;
     transform.ScaledWidth(7);
     transform.ScaledHeight(50);
-    const auto pixels = Await(decoder->GetPixelDataAsync(BitmapPixelFormat::Bgra8, BitmapAlphaMode::Ignore, transform,
-                                                         ExifOrientationMode::IgnoreExifOrientation,
-                                                         ColorManagementMode::DoNotColorManage));
+    const auto pixels =
+        Await(decoder->GetPixelDataAsync(BitmapPixelFormat::Bgra8, BitmapAlphaMode::Ignore, transform,
+                                         ExifOrientationMode::IgnoreExifOrientation, ColorManagementMode::DoNotColorManage));
     EXPECT_EQ(pixels->DetachPixelData().size(), 7u * 50u * 4u);
 }
 
@@ -135,9 +135,9 @@ TEST(BitmapEncoderTest, WritesTheCodecsFormatScaledWithTheDpi) {
 TEST(BitmapEncoderTest, RefusesPixelsThatDoNotFitAndAFlushWithoutThem) {
     auto stream = std::make_shared<InMemoryRandomAccessStream>();
     const auto encoder = Await(BitmapEncoder::CreateAsync(BitmapEncoder::JpegEncoderId(), stream));
-    EXPECT_THROW(encoder->SetPixelData(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, 2, 2, 96, 96,
-                                       std::vector<std::uint8_t>(15)),
-                 Platform::ArgumentException);
+    EXPECT_THROW(
+        encoder->SetPixelData(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, 2, 2, 96, 96, std::vector<std::uint8_t>(15)),
+        Platform::ArgumentException);
     EXPECT_THROW(encoder->SetPixelData(BitmapPixelFormat::Rgba8, BitmapAlphaMode::Straight, 0, 0, 96, 96, {}),
                  Platform::ArgumentException);
     EXPECT_THROW(Await(encoder->FlushAsync()), Platform::InvalidOperationException);

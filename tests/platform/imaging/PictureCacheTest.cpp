@@ -14,10 +14,10 @@
 #include "servicedouble/Server.h"
 #include "tests/support/DoubleTest.h"
 
+#include <sys/mman.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
-#include <sys/mman.h>
 
 using namespace Platform;
 using namespace Platform::Imaging;
@@ -96,14 +96,13 @@ TEST_P(PictureFailureTest, GivesNoPictureAndKeepsNothing) {
     EXPECT_EQ(server.Requests().size(), GetParam().reachesServer ? 2u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PictureFailureTest, ::testing::Values(
-    FailureCase{"not_found", "http://quillora.test/cover/none.gif", true},
-    FailureCase{"not_a_picture", "http://quillora.test/cover/text.jpg", true},
-    FailureCase{"unreachable_host", "http://unreachable.invalid/cover/1.jpg", false},
-    FailureCase{"not_an_address", "cover/1.jpg", false},
-    FailureCase{"empty", "", false},
-    FailureCase{"other_scheme", "ftp://quillora.test/cover/1.jpg", false}),
-    [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PictureFailureTest,
+                         ::testing::Values(FailureCase{"not_found", "http://quillora.test/cover/none.gif", true},
+                                           FailureCase{"not_a_picture", "http://quillora.test/cover/text.jpg", true},
+                                           FailureCase{"unreachable_host", "http://unreachable.invalid/cover/1.jpg", false},
+                                           FailureCase{"not_an_address", "cover/1.jpg", false}, FailureCase{"empty", "", false},
+                                           FailureCase{"other_scheme", "ftp://quillora.test/cover/1.jpg", false}),
+                         [](const ::testing::TestParamInfo<FailureCase>& c) { return std::string(c.param.name); });
 
 TEST_F(PictureCacheTest, TheLeastRecentlyUsedPictureGoesWhenTheCapacityIsReached) {
     cache.Capacity(2 * PictureBytes);
@@ -205,16 +204,15 @@ TEST_P(DecodeBoundTest, DecodesWithinTheBoundOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeBoundTest,
-    ::testing::Values(
-        DecodeCase{"Cover", [] { return Encode(Grey(64, 36), "PNG"); }, QSize(64, 36)},
-        DecodeCase{"PngBomb", [] { return ServiceDouble::PictureBombPng(); }, QSize()},
-        // Scaled while decoding: never decoded whole.
-        DecodeCase{"LargeJpeg", [] { return Encode(Grey(6000, 3000), "JPEG"); }, QSize(2896, 1448)},
-        DecodeCase{"WideBanner", [] { return Encode(Grey(8000, 100), "PNG"); }, QSize(4096, 51)},
-        DecodeCase{"JustUnderTheSideBound", [] { return Encode(Grey(2048, 2048), "PNG"); }, QSize(2048, 2048)},
-        DecodeCase{"OverTheByteBound", [] { return Encode(Grey(3000, 1500), "PNG"); }, QSize(2896, 1448)},
-        DecodeCase{"HeaderOnly", [] { return ServiceDouble::PictureBombPng().substr(0, 33); }, QSize()},
-        DecodeCase{"NoPicture", [] { return std::string("these bytes are no picture"); }, QSize()}),
+    ::testing::Values(DecodeCase{"Cover", [] { return Encode(Grey(64, 36), "PNG"); }, QSize(64, 36)},
+                      DecodeCase{"PngBomb", [] { return ServiceDouble::PictureBombPng(); }, QSize()},
+                      // Scaled while decoding: never decoded whole.
+                      DecodeCase{"LargeJpeg", [] { return Encode(Grey(6000, 3000), "JPEG"); }, QSize(2896, 1448)},
+                      DecodeCase{"WideBanner", [] { return Encode(Grey(8000, 100), "PNG"); }, QSize(4096, 51)},
+                      DecodeCase{"JustUnderTheSideBound", [] { return Encode(Grey(2048, 2048), "PNG"); }, QSize(2048, 2048)},
+                      DecodeCase{"OverTheByteBound", [] { return Encode(Grey(3000, 1500), "PNG"); }, QSize(2896, 1448)},
+                      DecodeCase{"HeaderOnly", [] { return ServiceDouble::PictureBombPng().substr(0, 33); }, QSize()},
+                      DecodeCase{"NoPicture", [] { return std::string("these bytes are no picture"); }, QSize()}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // A body past the picture byte limit is refused before anything reads it; its length never passes through

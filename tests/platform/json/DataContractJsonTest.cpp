@@ -47,40 +47,34 @@ TEST_P(NumberMemberTest, ReadsAndWritesBack) {
     }
     const auto measure = serializer.ReadObject(text);
     ASSERT_TRUE(measure);
-    EXPECT_EQ(JsonValue::Parse(serializer.WriteObject(measure)).GetObject().Lookup(c.member).Stringify(), *c.expected)
-        << text;
+    EXPECT_EQ(JsonValue::Parse(serializer.WriteObject(measure)).GetObject().Lookup(c.member).Stringify(), *c.expected) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Double, NumberMemberTest, ::testing::Values(
-    NumberMemberCase{"ratio", "0.1", "0.1"},
-    NumberMemberCase{"ratio", "1.50", "1.5"},
-    NumberMemberCase{"ratio", "-2.5e-300", "-2.5e-300"},
-    NumberMemberCase{"ratio", "1e400", R"("Infinity")"},  // beyond the range of a double
-    NumberMemberCase{"ratio", R"("NaN")", R"("NaN")"},
-    NumberMemberCase{"ratio", R"("-Infinity")", R"("-Infinity")"},
-    NumberMemberCase{"ratio", R"("1.5")", std::nullopt},
-    NumberMemberCase{"ratio", "null", std::nullopt},
-    NumberMemberCase{"ratio", "true", std::nullopt},
-    NumberMemberCase{"maybeRatio", "null", "null"},
-    NumberMemberCase{"maybeRatio", "3", "3"},
-    NumberMemberCase{"maybeRatio", "[]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Double, NumberMemberTest,
+    ::testing::Values(NumberMemberCase{"ratio", "0.1", "0.1"}, NumberMemberCase{"ratio", "1.50", "1.5"},
+                      NumberMemberCase{"ratio", "-2.5e-300", "-2.5e-300"},
+                      NumberMemberCase{"ratio", "1e400", R"("Infinity")"},  // beyond the range of a double
+                      NumberMemberCase{"ratio", R"("NaN")", R"("NaN")"},
+                      NumberMemberCase{"ratio", R"("-Infinity")", R"("-Infinity")"},
+                      NumberMemberCase{"ratio", R"("1.5")", std::nullopt}, NumberMemberCase{"ratio", "null", std::nullopt},
+                      NumberMemberCase{"ratio", "true", std::nullopt}, NumberMemberCase{"maybeRatio", "null", "null"},
+                      NumberMemberCase{"maybeRatio", "3", "3"}, NumberMemberCase{"maybeRatio", "[]", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(Int64, NumberMemberTest, ::testing::Values(
-    NumberMemberCase{"big", "9223372036854775807", "9223372036854775807"},
-    NumberMemberCase{"big", "-9223372036854775808", "-9223372036854775808"},
-    NumberMemberCase{"big", R"("4294967296")", "4294967296"},
-    NumberMemberCase{"big", "9223372036854775808", std::nullopt},
-    NumberMemberCase{"big", "1.0", std::nullopt},
-    NumberMemberCase{"big", "null", std::nullopt},
-    NumberMemberCase{"maybeBig", "null", "null"},
-    NumberMemberCase{"maybeBig", "-1", "-1"},
-    NumberMemberCase{"maybeBig", "1e3", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Int64, NumberMemberTest,
+                         ::testing::Values(NumberMemberCase{"big", "9223372036854775807", "9223372036854775807"},
+                                           NumberMemberCase{"big", "-9223372036854775808", "-9223372036854775808"},
+                                           NumberMemberCase{"big", R"("4294967296")", "4294967296"},
+                                           NumberMemberCase{"big", "9223372036854775808", std::nullopt},
+                                           NumberMemberCase{"big", "1.0", std::nullopt},
+                                           NumberMemberCase{"big", "null", std::nullopt},
+                                           NumberMemberCase{"maybeBig", "null", "null"}, NumberMemberCase{"maybeBig", "-1", "-1"},
+                                           NumberMemberCase{"maybeBig", "1e3", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(TextList, NumberMemberTest, ::testing::Values(
-    NumberMemberCase{"tags", R"(["a",null,"é\n"])", R"(["a",null,"é\n"])"},
-    NumberMemberCase{"tags", "[]", "[]"},
-    NumberMemberCase{"tags", "null", "null"},
-    NumberMemberCase{"tags", "[{}]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(TextList, NumberMemberTest,
+                         ::testing::Values(NumberMemberCase{"tags", R"(["a",null,"é\n"])", R"(["a",null,"é\n"])"},
+                                           NumberMemberCase{"tags", "[]", "[]"}, NumberMemberCase{"tags", "null", "null"},
+                                           NumberMemberCase{"tags", "[{}]", std::nullopt}));
 
 TEST(DataContractJsonTest, RoundTripKeepsEveryValueExactly) {
     auto measure = std::make_shared<Measure>();

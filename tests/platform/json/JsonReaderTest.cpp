@@ -29,24 +29,26 @@ TEST_P(ReaderAcceptsTest, ReadsAndWritesBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strict, ReaderAcceptsTest, ::testing::Values(
-    SyntaxCase{R"( {"a" : 1, "b":[true,false,null,{}], "c":"x"} )", true, R"({"a":1,"b":[true,false,null,{}],"c":"x"})"},
-    SyntaxCase{"[0,-0,1.50,1E5,-2.5e-3,123456789012345678901234567890]", true,
-               "[0,-0,1.50,1E5,-2.5e-3,123456789012345678901234567890]"},
-    SyntaxCase{R"("\"\\\/\b\f\n\r\t")", true, R"("\"\\/\b\f\n\r\t")"},
-    SyntaxCase{R"("\u00e9\u4e2d\ud83d\ude00\u0000")", true, std::string("\"é中😀\\u0000\"")},
-    SyntaxCase{"\"é中😀 \xF4\x8F\xBF\xBF\"", true, "\"é中😀 \xF4\x8F\xBF\xBF\""},
-    SyntaxCase{R"({"a":1,"a":2})", true, R"({"a":2})"},  // a repeated key: the last value wins
-    SyntaxCase{"[[[]]]", true, "[[[]]]"}));
+INSTANTIATE_TEST_SUITE_P(
+    Strict, ReaderAcceptsTest,
+    ::testing::Values(SyntaxCase{R"( {"a" : 1, "b":[true,false,null,{}], "c":"x"} )", true,
+                                 R"({"a":1,"b":[true,false,null,{}],"c":"x"})"},
+                      SyntaxCase{"[0,-0,1.50,1E5,-2.5e-3,123456789012345678901234567890]", true,
+                                 "[0,-0,1.50,1E5,-2.5e-3,123456789012345678901234567890]"},
+                      SyntaxCase{R"("\"\\\/\b\f\n\r\t")", true, R"("\"\\/\b\f\n\r\t")"},
+                      SyntaxCase{R"("\u00e9\u4e2d\ud83d\ude00\u0000")", true, std::string("\"é中😀\\u0000\"")},
+                      SyntaxCase{"\"é中😀 \xF4\x8F\xBF\xBF\"", true, "\"é中😀 \xF4\x8F\xBF\xBF\""},
+                      SyntaxCase{R"({"a":1,"a":2})", true, R"({"a":2})"},  // a repeated key: the last value wins
+                      SyntaxCase{"[[[]]]", true, "[[[]]]"}));
 
-INSTANTIATE_TEST_SUITE_P(Lenient, ReaderAcceptsTest, ::testing::Values(
-    SyntaxCase{"{a:1, $b_2:'x', _:true}", false, R"({"a":1,"$b_2":"x","_":true})"},
-    SyntaxCase{R"({'k':'say "hi"', "q":'it\'s'})", false, R"({"k":"say \"hi\"","q":"it's"})"},
-    SyntaxCase{"// head\n{/* a\n b */\"a\":1 // tail\n}", false, R"({"a":1})"},
-    SyntaxCase{"[1,2,]", false, "[1,2]"},
-    SyntaxCase{"{\"a\":1,}", false, R"({"a":1})"},
-    SyntaxCase{"\"a\tb\"", false, "\"a\\tb\""},  // raw control characters only in the loose form
-    SyntaxCase{"1 /* trailing */", false, "1"}));
+INSTANTIATE_TEST_SUITE_P(
+    Lenient, ReaderAcceptsTest,
+    ::testing::Values(SyntaxCase{"{a:1, $b_2:'x', _:true}", false, R"({"a":1,"$b_2":"x","_":true})"},
+                      SyntaxCase{R"({'k':'say "hi"', "q":'it\'s'})", false, R"({"k":"say \"hi\"","q":"it's"})"},
+                      SyntaxCase{"// head\n{/* a\n b */\"a\":1 // tail\n}", false, R"({"a":1})"},
+                      SyntaxCase{"[1,2,]", false, "[1,2]"}, SyntaxCase{"{\"a\":1,}", false, R"({"a":1})"},
+                      SyntaxCase{"\"a\tb\"", false, "\"a\\tb\""},  // raw control characters only in the loose form
+                      SyntaxCase{"1 /* trailing */", false, "1"}));
 
 struct RejectCase {
     std::string text;
@@ -63,20 +65,21 @@ TEST_P(ReaderRejectsTest, ThrowsReaderException) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ReaderRejectsTest, ::testing::Values(
-    RejectCase{"", true}, RejectCase{"   ", true}, RejectCase{"{", true}, RejectCase{"[1", true},
-    RejectCase{R"({"a" 1})", true}, RejectCase{R"({"a":})", true}, RejectCase{"[1 2]", true},
-    RejectCase{"[1,,2]", true}, RejectCase{"[,]", true}, RejectCase{"{,}", true}, RejectCase{"[1}", true},
-    RejectCase{R"({"a":1]})", true}, RejectCase{R"({"a":1}})", true}, RejectCase{"01", true},
-    RejectCase{"1.", true}, RejectCase{".5", true}, RejectCase{"-", true}, RejectCase{"+1", true},
-    RejectCase{"1e", true}, RejectCase{"tru", true}, RejectCase{"nul", true}, RejectCase{"True", true},
-    RejectCase{R"("abc)", true}, RejectCase{R"("\x41")", true}, RejectCase{R"("\u12G4")", true},
-    RejectCase{R"("\ud800")", true}, RejectCase{R"("\udc00")", true}, RejectCase{R"("\ud800\u0041")", true},
-    RejectCase{"\"\xC3\x28\"", true}, RejectCase{"\"\xC0\xAF\"", true}, RejectCase{"\"\xED\xA0\x80\"", true},
-    RejectCase{"\"\xF4\x90\x80\x80\"", true}, RejectCase{"\"\xE4\xB8\"", true}, RejectCase{"/* open", true},
-    RejectCase{"{1:2}", true}, RejectCase{"{a b:1}", true}, RejectCase{"[1,]", false}, RejectCase{"{a:1}", false},
-    RejectCase{"'x'", false}, RejectCase{R"("it\'s")", false}, RejectCase{"// c\n1", false},
-    RejectCase{"\"a\nb\"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ReaderRejectsTest,
+    ::testing::Values(RejectCase{"", true}, RejectCase{"   ", true}, RejectCase{"{", true}, RejectCase{"[1", true},
+                      RejectCase{R"({"a" 1})", true}, RejectCase{R"({"a":})", true}, RejectCase{"[1 2]", true},
+                      RejectCase{"[1,,2]", true}, RejectCase{"[,]", true}, RejectCase{"{,}", true}, RejectCase{"[1}", true},
+                      RejectCase{R"({"a":1]})", true}, RejectCase{R"({"a":1}})", true}, RejectCase{"01", true},
+                      RejectCase{"1.", true}, RejectCase{".5", true}, RejectCase{"-", true}, RejectCase{"+1", true},
+                      RejectCase{"1e", true}, RejectCase{"tru", true}, RejectCase{"nul", true}, RejectCase{"True", true},
+                      RejectCase{R"("abc)", true}, RejectCase{R"("\x41")", true}, RejectCase{R"("\u12G4")", true},
+                      RejectCase{R"("\ud800")", true}, RejectCase{R"("\udc00")", true}, RejectCase{R"("\ud800\u0041")", true},
+                      RejectCase{"\"\xC3\x28\"", true}, RejectCase{"\"\xC0\xAF\"", true}, RejectCase{"\"\xED\xA0\x80\"", true},
+                      RejectCase{"\"\xF4\x90\x80\x80\"", true}, RejectCase{"\"\xE4\xB8\"", true}, RejectCase{"/* open", true},
+                      RejectCase{"{1:2}", true}, RejectCase{"{a b:1}", true}, RejectCase{"[1,]", false},
+                      RejectCase{"{a:1}", false}, RejectCase{"'x'", false}, RejectCase{R"("it\'s")", false},
+                      RejectCase{"// c\n1", false}, RejectCase{"\"a\nb\"", false}));
 
 TEST(JsonReaderTest, ErrorNamesTheLineColumnAndOffset) {
     try {

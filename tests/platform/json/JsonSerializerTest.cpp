@@ -54,75 +54,59 @@ TEST_P(ConversionTest, ConvertsByMemberType) {
     EXPECT_EQ(MemberText(sample, c.member), *c.expected) << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Text, ConversionTest, ::testing::Values(
-    ConversionCase{"text", R"("a\"b")", R"("a\"b")"},
-    ConversionCase{"text", "1.50", R"("1.50")"},           // the literal as written, not a reformatted number
-    ConversionCase{"text", "-0", R"("-0")"},
-    ConversionCase{"text", "12345678901234567890", R"("12345678901234567890")"},
-    ConversionCase{"text", "1E+3", R"("1E+3")"},
-    ConversionCase{"text", "true", R"("true")"},
-    ConversionCase{"text", "false", R"("false")"},
-    ConversionCase{"text", "null", "null"},
-    ConversionCase{"text", "{}", std::nullopt},
-    ConversionCase{"text", "[\"a\"]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Text, ConversionTest,
+    ::testing::Values(ConversionCase{"text", R"("a\"b")", R"("a\"b")"},
+                      ConversionCase{"text", "1.50", R"("1.50")"},  // the literal as written, not a reformatted number
+                      ConversionCase{"text", "-0", R"("-0")"},
+                      ConversionCase{"text", "12345678901234567890", R"("12345678901234567890")"},
+                      ConversionCase{"text", "1E+3", R"("1E+3")"}, ConversionCase{"text", "true", R"("true")"},
+                      ConversionCase{"text", "false", R"("false")"}, ConversionCase{"text", "null", "null"},
+                      ConversionCase{"text", "{}", std::nullopt}, ConversionCase{"text", "[\"a\"]", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(Integer, ConversionTest, ::testing::Values(
-    ConversionCase{"integer", "42", "42"},
-    ConversionCase{"integer", "-2147483648", "-2147483648"},
-    ConversionCase{"integer", "2147483647", "2147483647"},
-    ConversionCase{"integer", R"("17")", "17"},
-    ConversionCase{"integer", R"("+5")", "5"},
-    ConversionCase{"integer", R"("-5")", "-5"},
-    ConversionCase{"integer", "2147483648", std::nullopt},
-    ConversionCase{"integer", "-2147483649", std::nullopt},
-    ConversionCase{"integer", R"("2147483648")", std::nullopt},
-    ConversionCase{"integer", "1.0", std::nullopt},
-    ConversionCase{"integer", "1e2", std::nullopt},
-    ConversionCase{"integer", R"("1.5")", std::nullopt},
-    ConversionCase{"integer", R"("12abc")", std::nullopt},
-    ConversionCase{"integer", R"("+-5")", std::nullopt},
-    ConversionCase{"integer", R"("")", std::nullopt},
-    ConversionCase{"integer", "null", std::nullopt},
-    ConversionCase{"integer", "true", std::nullopt},
-    ConversionCase{"integer", "[]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Integer, ConversionTest,
+    ::testing::Values(ConversionCase{"integer", "42", "42"}, ConversionCase{"integer", "-2147483648", "-2147483648"},
+                      ConversionCase{"integer", "2147483647", "2147483647"}, ConversionCase{"integer", R"("17")", "17"},
+                      ConversionCase{"integer", R"("+5")", "5"}, ConversionCase{"integer", R"("-5")", "-5"},
+                      ConversionCase{"integer", "2147483648", std::nullopt},
+                      ConversionCase{"integer", "-2147483649", std::nullopt},
+                      ConversionCase{"integer", R"("2147483648")", std::nullopt}, ConversionCase{"integer", "1.0", std::nullopt},
+                      ConversionCase{"integer", "1e2", std::nullopt}, ConversionCase{"integer", R"("1.5")", std::nullopt},
+                      ConversionCase{"integer", R"("12abc")", std::nullopt}, ConversionCase{"integer", R"("+-5")", std::nullopt},
+                      ConversionCase{"integer", R"("")", std::nullopt}, ConversionCase{"integer", "null", std::nullopt},
+                      ConversionCase{"integer", "true", std::nullopt}, ConversionCase{"integer", "[]", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(Boolean, ConversionTest, ::testing::Values(
-    ConversionCase{"flag", "true", "true"},
-    ConversionCase{"flag", "false", "false"},
-    ConversionCase{"flag", "null", std::nullopt},
-    ConversionCase{"flag", "1", std::nullopt},
-    ConversionCase{"flag", R"("true")", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Boolean, ConversionTest,
+                         ::testing::Values(ConversionCase{"flag", "true", "true"}, ConversionCase{"flag", "false", "false"},
+                                           ConversionCase{"flag", "null", std::nullopt},
+                                           ConversionCase{"flag", "1", std::nullopt},
+                                           ConversionCase{"flag", R"("true")", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(OptionalInteger, ConversionTest, ::testing::Values(
-    ConversionCase{"maybe", "null", "null"},
-    ConversionCase{"maybe", "7", "7"},
-    ConversionCase{"maybe", R"("8")", "8"},
-    ConversionCase{"maybe", "1.5", std::nullopt},
-    ConversionCase{"maybe", "{}", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(OptionalInteger, ConversionTest,
+                         ::testing::Values(ConversionCase{"maybe", "null", "null"}, ConversionCase{"maybe", "7", "7"},
+                                           ConversionCase{"maybe", R"("8")", "8"}, ConversionCase{"maybe", "1.5", std::nullopt},
+                                           ConversionCase{"maybe", "{}", std::nullopt}));
 
-INSTANTIATE_TEST_SUITE_P(Untyped, ConversionTest, ::testing::Values(
-    ConversionCase{"any", R"({"x":[1,{"y":null}],"z":"é"})", R"({"x":[1,{"y":null}],"z":"é"})"},
-    ConversionCase{"any", "[true,1.50]", "[true,1.50]"},
-    ConversionCase{"any", R"("s")", R"("s")"},
-    ConversionCase{"any", "-1e-7", "-1e-7"},
-    ConversionCase{"any", "false", "false"},
-    ConversionCase{"any", "null", "null"}));
+INSTANTIATE_TEST_SUITE_P(Untyped, ConversionTest,
+                         ::testing::Values(ConversionCase{"any", R"({"x":[1,{"y":null}],"z":"é"})",
+                                                          R"({"x":[1,{"y":null}],"z":"é"})"},
+                                           ConversionCase{"any", "[true,1.50]", "[true,1.50]"},
+                                           ConversionCase{"any", R"("s")", R"("s")"}, ConversionCase{"any", "-1e-7", "-1e-7"},
+                                           ConversionCase{"any", "false", "false"}, ConversionCase{"any", "null", "null"}));
 
-INSTANTIATE_TEST_SUITE_P(RecordAndList, ConversionTest, ::testing::Values(
-    ConversionCase{"child", "null", "null"},
-    ConversionCase{"child", "[]", std::nullopt},
-    ConversionCase{"child", R"("x")", std::nullopt},
-    ConversionCase{"child", "1", std::nullopt},
-    ConversionCase{"list", "null", "null"},
-    ConversionCase{"list", "[]", "[]"},
-    ConversionCase{"list", "[null]", "[null]"},
-    ConversionCase{"list", "{}", std::nullopt},
-    ConversionCase{"list", R"("x")", std::nullopt},
-    ConversionCase{"list", "[1]", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(RecordAndList, ConversionTest,
+                         ::testing::Values(ConversionCase{"child", "null", "null"}, ConversionCase{"child", "[]", std::nullopt},
+                                           ConversionCase{"child", R"("x")", std::nullopt},
+                                           ConversionCase{"child", "1", std::nullopt}, ConversionCase{"list", "null", "null"},
+                                           ConversionCase{"list", "[]", "[]"}, ConversionCase{"list", "[null]", "[null]"},
+                                           ConversionCase{"list", "{}", std::nullopt},
+                                           ConversionCase{"list", R"("x")", std::nullopt},
+                                           ConversionCase{"list", "[1]", std::nullopt}));
 
 TEST(JsonSerializerTest, AbsentKeysKeepDefaultsAndNestedRecordsDecodeInOrder) {
-    const auto sample = DeserializeObject<SamplePtr>(
-        R"({"child":{"text":"c","integer":3},"list":[{"integer":1},null,{"integer":2,"list":[]}]})");
+    const auto sample =
+        DeserializeObject<SamplePtr>(R"({"child":{"text":"c","integer":3},"list":[{"integer":1},null,{"integer":2,"list":[]}]})");
     ASSERT_TRUE(sample);
     EXPECT_FALSE(sample->text);
     EXPECT_EQ(sample->integer, 0);
@@ -163,8 +147,7 @@ TEST(JsonSerializerTest, UnknownKeysAreSkippedWithTheirNestedValues) {
 }
 
 TEST(JsonSerializerTest, OneBadValueFailsTheWholeList) {
-    EXPECT_THROW(DeserializeObject<SampleList>(R"([{"integer":1},{"integer":2},{"child":{"flag":null}}])"),
-                 JsonReaderException);
+    EXPECT_THROW(DeserializeObject<SampleList>(R"([{"integer":1},{"integer":2},{"child":{"flag":null}}])"), JsonReaderException);
     EXPECT_THROW(DeserializeObject<SampleList>(R"([{"integer":1},{"integer":1.5}])"), JsonReaderException);
 }
 

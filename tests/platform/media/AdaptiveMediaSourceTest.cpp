@@ -22,7 +22,8 @@ using TestSupport::Await;
 namespace {
 
 const std::string PlaylistType(ServiceDouble::PlaylistType);
-const std::string Master = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\nhigh.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=90000\nlow.m3u8\n";
+const std::string Master =
+    "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=300000\nhigh.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=90000\nlow.m3u8\n";
 const std::string Media = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n0.ts\n";
 
 class AdaptiveMediaSourceTest : public MediaTest::StreamTest {
@@ -93,8 +94,7 @@ struct FailureCase {
     Status expected;
 };
 
-class AdaptiveMediaSourceFailureTest : public AdaptiveMediaSourceTest,
-                                       public ::testing::WithParamInterface<FailureCase> {};
+class AdaptiveMediaSourceFailureTest : public AdaptiveMediaSourceTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(AdaptiveMediaSourceFailureTest, ReportsTheMatchingStatusWithoutASource) {
     const auto& c = GetParam();
@@ -107,20 +107,34 @@ TEST_P(AdaptiveMediaSourceFailureTest, ReportsTheMatchingStatusWithoutASource) {
 
 const std::string LiveMaster = "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nlive.m3u8\n";
 
-INSTANTIATE_TEST_SUITE_P(Table, AdaptiveMediaSourceFailureTest, ::testing::Values(
-    FailureCase{"master 404", ScriptedReply{404, "text/html", "<h1>Not Found</h1>"}, std::nullopt, Status::ManifestDownloadFailure},
-    FailureCase{"master 503 with a playlist body", ScriptedReply{503, PlaylistType, Media}, std::nullopt, Status::ManifestDownloadFailure},
-    FailureCase{"master garbage", ScriptedReply{200, PlaylistType, "\x89PNG\r\n\x1a\n garbage"}, std::nullopt, Status::ManifestParseFailure},
-    FailureCase{"master empty", ScriptedReply{200, PlaylistType, ""}, std::nullopt, Status::ManifestParseFailure},
-    FailureCase{"master as a web page", ScriptedReply{200, "text/html; charset=utf-8", LiveMaster}, std::nullopt, Status::UnsupportedManifestContentType},
-    FailureCase{"master as JSON", ScriptedReply{200, "application/json", LiveMaster}, std::nullopt, Status::UnsupportedManifestContentType},
-    FailureCase{"master as plain text", ScriptedReply{200, "text/plain", LiveMaster}, std::nullopt, Status::UnsupportedManifestContentType},
-    FailureCase{"DASH manifest", ScriptedReply{200, "application/dash+xml", "<MPD/>"}, std::nullopt, Status::UnsupportedManifestContentType},
-    FailureCase{"variant address that does not resolve", ScriptedReply{200, PlaylistType, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nhttp://[bad\n"}, std::nullopt, Status::ManifestParseFailure},
-    FailureCase{"media 404", std::nullopt, ScriptedReply{404, "text/plain", "gone"}, Status::ManifestDownloadFailure},
-    FailureCase{"media garbage", std::nullopt, ScriptedReply{200, PlaylistType, "#EXTM3U\n#EXTINF:one,\n0.ts\n"}, Status::ManifestParseFailure},
-    FailureCase{"media of the wrong type", std::nullopt, ScriptedReply{200, "video/mp2t", Media}, Status::UnsupportedManifestContentType},
-    FailureCase{"media that is another master", std::nullopt, ScriptedReply{200, PlaylistType, LiveMaster}, Status::ManifestParseFailure}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AdaptiveMediaSourceFailureTest,
+    ::testing::Values(
+        FailureCase{"master 404", ScriptedReply{404, "text/html", "<h1>Not Found</h1>"}, std::nullopt,
+                    Status::ManifestDownloadFailure},
+        FailureCase{"master 503 with a playlist body", ScriptedReply{503, PlaylistType, Media}, std::nullopt,
+                    Status::ManifestDownloadFailure},
+        FailureCase{"master garbage", ScriptedReply{200, PlaylistType, "\x89PNG\r\n\x1a\n garbage"}, std::nullopt,
+                    Status::ManifestParseFailure},
+        FailureCase{"master empty", ScriptedReply{200, PlaylistType, ""}, std::nullopt, Status::ManifestParseFailure},
+        FailureCase{"master as a web page", ScriptedReply{200, "text/html; charset=utf-8", LiveMaster}, std::nullopt,
+                    Status::UnsupportedManifestContentType},
+        FailureCase{"master as JSON", ScriptedReply{200, "application/json", LiveMaster}, std::nullopt,
+                    Status::UnsupportedManifestContentType},
+        FailureCase{"master as plain text", ScriptedReply{200, "text/plain", LiveMaster}, std::nullopt,
+                    Status::UnsupportedManifestContentType},
+        FailureCase{"DASH manifest", ScriptedReply{200, "application/dash+xml", "<MPD/>"}, std::nullopt,
+                    Status::UnsupportedManifestContentType},
+        FailureCase{"variant address that does not resolve",
+                    ScriptedReply{200, PlaylistType, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nhttp://[bad\n"}, std::nullopt,
+                    Status::ManifestParseFailure},
+        FailureCase{"media 404", std::nullopt, ScriptedReply{404, "text/plain", "gone"}, Status::ManifestDownloadFailure},
+        FailureCase{"media garbage", std::nullopt, ScriptedReply{200, PlaylistType, "#EXTM3U\n#EXTINF:one,\n0.ts\n"},
+                    Status::ManifestParseFailure},
+        FailureCase{"media of the wrong type", std::nullopt, ScriptedReply{200, "video/mp2t", Media},
+                    Status::UnsupportedManifestContentType},
+        FailureCase{"media that is another master", std::nullopt, ScriptedReply{200, PlaylistType, LiveMaster},
+                    Status::ManifestParseFailure}));
 
 TEST_F(AdaptiveMediaSourceTest, ReportsADownloadFailureForABrokenTransferOrNoServer) {
     server.SetFault(StreamPath("index.m3u8"), {std::chrono::milliseconds(0), std::nullopt, ServiceDouble::BodyFault::Truncated});

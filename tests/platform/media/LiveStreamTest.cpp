@@ -54,8 +54,12 @@ TEST_F(LiveStreamTest, ServesTheRoomsPlaylistsAndSegmentsWithTheirTypes) {
 }
 
 TEST_F(LiveStreamTest, AnswersNotFoundOutsideAStream) {
-    const std::vector<std::string> paths = {"/hls/no-such-room/index.m3u8", StreamPath("other.m3u8"), StreamPath("x.ts"),
-                                            StreamPath("-1.ts"), "/hls/" + *Room().veyl_id, "/hls/"};
+    const std::vector<std::string> paths = {"/hls/no-such-room/index.m3u8",
+                                            StreamPath("other.m3u8"),
+                                            StreamPath("x.ts"),
+                                            StreamPath("-1.ts"),
+                                            "/hls/" + *Room().veyl_id,
+                                            "/hls/"};
     for (const auto& path : paths) {
         const auto reply = Get(path);
         ASSERT_TRUE(reply) << path;
@@ -81,8 +85,8 @@ std::map<std::string, std::vector<double>> ProbePackets(const std::string& bytes
     const auto file = dir / ("quillora-probe-" + std::to_string(::getpid()) + ".ts");
     const auto log = dir / ("quillora-probe-" + std::to_string(::getpid()) + ".log");
     std::ofstream(file, std::ios::binary) << bytes;
-    const std::string command = "ffprobe -v warning -show_entries packet=stream_index,pts_time -of csv=p=0 '" +
-                                file.string() + "' 2>'" + log.string() + "'";
+    const std::string command = "ffprobe -v warning -show_entries packet=stream_index,pts_time -of csv=p=0 '" + file.string() +
+                                "' 2>'" + log.string() + "'";
     std::map<std::string, std::vector<double>> packets;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char line[256];

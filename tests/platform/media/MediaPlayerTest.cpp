@@ -41,7 +41,10 @@ const std::string PlaylistType(ServiceDouble::PlaylistType);
 // What a player reported, each report checked to come on the UI thread.
 struct Reports {
     explicit Reports(MediaPlayer& player) {
-        player.MediaOpened([this](MediaPlayer&) { Note(); ++opened; });
+        player.MediaOpened([this](MediaPlayer&) {
+            Note();
+            ++opened;
+        });
         player.MediaFailed([this](MediaPlayer&, const MediaPlayerFailedEventArgs& args) {
             Note();
             failures.push_back(args.ErrorMessage());
@@ -73,8 +76,8 @@ protected:
     }
 
     static bool PlaysWithin(const std::shared_ptr<MediaPlayer>& player, std::chrono::milliseconds timeout) {
-        return MediaTest::PumpUntil(
-            [&] { return player->PlaybackSession().PlaybackState() == MediaPlaybackState::Playing; }, timeout);
+        return MediaTest::PumpUntil([&] { return player->PlaybackSession().PlaybackState() == MediaPlaybackState::Playing; },
+                                    timeout);
     }
 };
 
@@ -153,22 +156,27 @@ TEST_P(MediaPlayerBrokenStreamTest, FailsAndStaysReadyForAnotherSource) {
 const std::string Segments404 = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\ngone-0.ts\n#EXTINF:1.0,\ngone-1.ts\n";
 const std::string Junk = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\njunk.ts\n#EXT-X-ENDLIST\n";
 
-INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBrokenStreamTest, ::testing::Values(
-    BrokenStream{"manifest gone", {{"index.m3u8", {404, "text/plain", "gone"}}}, MediaPlayerError::NetworkError},
-    BrokenStream{"manifest garbage", {{"index.m3u8", {200, PlaylistType, "\x01\x02 not a playlist"}}},
-                 MediaPlayerError::SourceNotSupported},
-    BrokenStream{"segments gone", {{"live.m3u8", {200, PlaylistType, Segments404 + "#EXT-X-ENDLIST\n"}}},
-                 MediaPlayerError::NetworkError},
-    BrokenStream{"segments garbage", {{"live.m3u8", {200, PlaylistType, Junk}},
-                                      {"junk.ts", {200, "video/mp2t", std::string(4096, '\x5a')}}},
-                 MediaPlayerError::SourceNotSupported}));
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBrokenStreamTest,
+                         ::testing::Values(BrokenStream{"manifest gone",
+                                                        {{"index.m3u8", {404, "text/plain", "gone"}}},
+                                                        MediaPlayerError::NetworkError},
+                                           BrokenStream{"manifest garbage",
+                                                        {{"index.m3u8", {200, PlaylistType, "\x01\x02 not a playlist"}}},
+                                                        MediaPlayerError::SourceNotSupported},
+                                           BrokenStream{"segments gone",
+                                                        {{"live.m3u8", {200, PlaylistType, Segments404 + "#EXT-X-ENDLIST\n"}}},
+                                                        MediaPlayerError::NetworkError},
+                                           BrokenStream{"segments garbage",
+                                                        {{"live.m3u8", {200, PlaylistType, Junk}},
+                                                         {"junk.ts", {200, "video/mp2t", std::string(4096, '\x5a')}}},
+                                                        MediaPlayerError::SourceNotSupported}));
 
 TEST_F(MediaPlayerTest, ReportsOnlyTheNewestSource) {
     const auto first = Source(0);
     const auto newest = Source(1);
     server.SetReply(StreamPath("index.m3u8", 2), {404, "text/plain", "gone"});
-    const auto broken = MediaSource::CreateFromAdaptiveMediaSource(std::make_shared<AdaptiveMediaSource>(
-        StreamUri(2), std::vector<std::uint32_t>{}, true));
+    const auto broken = MediaSource::CreateFromAdaptiveMediaSource(
+        std::make_shared<AdaptiveMediaSource>(StreamUri(2), std::vector<std::uint32_t>{}, true));
 
     auto player = std::make_shared<MediaPlayer>();
     Reports reports(*player);
@@ -223,7 +231,6 @@ TEST_F(MediaPlayerTest, ElementHandsItsSourceToTheAttachedPlayer) {
     EXPECT_TRUE(PlaysWithin(player, 15s));
 }
 
-
 // A segment of the double's stream as a local file, which mpv plays well if it is ever handed it.
 class LocalSegment {
 public:
@@ -273,14 +280,11 @@ TEST_P(MediaPlayerSchemeTest, RefusesASourceThatIsNotHttpAndNeverOpensIt) {
     EXPECT_FALSE(reports.offUiThread);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerSchemeTest, ::testing::Values(
-    "file://{file}",
-    "FILE://{file}",
-    "ftp://quillora.test/hls/a/index.m3u8",
-    "edl://quillora.test/a",
-    "memory://quillora.test/a",
-    "httpx://quillora.test/hls/a/index.m3u8",
-    "hls+http://quillora.test/hls/a/index.m3u8"));
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerSchemeTest,
+                         ::testing::Values("file://{file}", "FILE://{file}", "ftp://quillora.test/hls/a/index.m3u8",
+                                           "edl://quillora.test/a", "memory://quillora.test/a",
+                                           "httpx://quillora.test/hls/a/index.m3u8",
+                                           "hls+http://quillora.test/hls/a/index.m3u8"));
 
 TEST_F(MediaPlayerTest, ARefusedSourceStopsTheOneBefore) {
     static const LocalSegment segment;
@@ -306,8 +310,8 @@ TEST_F(MediaPlayerTest, ARefusedSourceStopsTheOneBefore) {
 TEST_F(MediaPlayerTest, NeverReadsALocalFileThatTheStreamNames) {
     static const LocalSegment segment;
     const auto source = Source();
-    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment.Address() +
-                                 "\n#EXTINF:1.0,\n" + segment.Address() + "\n#EXT-X-ENDLIST\n";
+    const std::string playlist = "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\n" + segment.Address() + "\n#EXTINF:1.0,\n" +
+                                 segment.Address() + "\n#EXT-X-ENDLIST\n";
     server.SetReply(StreamPath("live.m3u8"), {200, PlaylistType, playlist});
 
     auto player = std::make_shared<MediaPlayer>();
@@ -352,9 +356,10 @@ TEST_P(MediaPlayerVolumeTest, KeepsTheVolumeWithinRange) {
     EXPECT_DOUBLE_EQ(player.Volume(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerVolumeTest, ::testing::Values(
-    VolumeCase{0.0, 0.0}, VolumeCase{0.35, 0.35}, VolumeCase{1.0, 1.0}, VolumeCase{1.5, 1.0}, VolumeCase{-0.2, 0.0},
-    VolumeCase{std::numeric_limits<double>::infinity(), 1.0}));
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerVolumeTest,
+                         ::testing::Values(VolumeCase{0.0, 0.0}, VolumeCase{0.35, 0.35}, VolumeCase{1.0, 1.0},
+                                           VolumeCase{1.5, 1.0}, VolumeCase{-0.2, 0.0},
+                                           VolumeCase{std::numeric_limits<double>::infinity(), 1.0}));
 
 TEST(MediaPlayerVolume, RefusesNaN) {
     MediaPlayer player;
@@ -390,7 +395,6 @@ TEST_F(MediaPlayerTest, KeepsVolumeAndMuteAcrossSources) {
     EXPECT_TRUE(player->IsMuted());
 }
 
-
 // A loopback port that takes connections and never answers: the socket listens and never accepts, so the
 // kernel completes each connection and the request waits in its queue.
 class SilentPort {
@@ -418,9 +422,10 @@ private:
 TEST_F(MediaPlayerTest, GivesUpOnASilentStreamHost) {
     const SilentPort silent;
     const auto source = Source();
-    server.SetReply(StreamPath("index.m3u8"),
-                    {200, PlaylistType, "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nhttp://127.0.0.1:" +
-                                            std::to_string(silent.Port()) + "/live.m3u8\n"});
+    server.SetReply(
+        StreamPath("index.m3u8"),
+        {200, PlaylistType,
+         "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=100000\nhttp://127.0.0.1:" + std::to_string(silent.Port()) + "/live.m3u8\n"});
 
     auto player = std::make_shared<MediaPlayer>();
     Reports reports(*player);

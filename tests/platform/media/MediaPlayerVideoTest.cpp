@@ -73,10 +73,11 @@ constexpr std::uint32_t Black = 0xFF000000;
 // Two seconds of one flat colour as an MPEG-TS segment, made by the ffmpeg command line (no shell); empty on failure.
 std::string FlatSegment(const std::string& colour) {
     const auto path = std::filesystem::temp_directory_path() / ("quillora-flat-" + std::to_string(getpid()) + ".ts");
-    std::vector<std::string> args = {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-                                     "-f", "lavfi", "-i", "color=c=" + colour + ":size=160x90:rate=25:duration=2",
-                                     "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                                     "-f", "mpegts", path.string()};
+    std::vector<std::string> args = {
+        "ffmpeg",  "-hide_banner", "-nostdin", "-loglevel",  "error",
+        "-y",      "-f",           "lavfi",    "-i",         "color=c=" + colour + ":size=160x90:rate=25:duration=2",
+        "-c:v",    "libx264",      "-preset",  "ultrafast",  "-pix_fmt",
+        "yuv420p", "-f",           "mpegts",   path.string()};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -125,11 +126,13 @@ protected:
     static std::optional<VideoFrame> FrameWhere(const MediaPlayer& player, const std::function<bool(const VideoFrame&)>& match,
                                                 std::chrono::milliseconds timeout = 15s) {
         std::optional<VideoFrame> found;
-        MediaTest::PumpUntil([&] {
-            const auto frame = player.CurrentVideoFrame();
-            if (frame && match(*frame)) found = frame;
-            return found.has_value();
-        }, timeout);
+        MediaTest::PumpUntil(
+            [&] {
+                const auto frame = player.CurrentVideoFrame();
+                if (frame && match(*frame)) found = frame;
+                return found.has_value();
+            },
+            timeout);
         return found;
     }
 };
@@ -255,9 +258,8 @@ TEST_F(MediaPlayerVideoTest, LaysPixelsOutAsOpaqueRgb32) {
     ASSERT_FALSE(segment.empty()) << "ffmpeg could not make the segment";
     const auto source = Source();
     server.SetReply(StreamPath("flat.ts"), {200, std::string(ServiceDouble::SegmentType), segment});
-    server.SetReply(StreamPath("live.m3u8"),
-                    {200, std::string(ServiceDouble::PlaylistType),
-                     "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nflat.ts\n#EXT-X-ENDLIST\n"});
+    server.SetReply(StreamPath("live.m3u8"), {200, std::string(ServiceDouble::PlaylistType),
+                                              "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nflat.ts\n#EXT-X-ENDLIST\n"});
 
     auto player = std::make_shared<MediaPlayer>();
     player->VideoOutputSize(64, 36);
@@ -285,8 +287,8 @@ TEST_P(MediaPlayerBadSizeTest, RefusesANegativeOrHugeSide) {
     EXPECT_THROW(player.VideoOutputSize(GetParam().width, GetParam().height), Platform::ArgumentOutOfRangeException);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBadSizeTest, ::testing::Values(
-    BadSize{-1, 10}, BadSize{10, -1}, BadSize{8193, 10}, BadSize{10, 8193},
-    BadSize{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
+INSTANTIATE_TEST_SUITE_P(Table, MediaPlayerBadSizeTest,
+                         ::testing::Values(BadSize{-1, 10}, BadSize{10, -1}, BadSize{8193, 10}, BadSize{10, 8193},
+                                           BadSize{std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}));
 
 }  // namespace

@@ -25,10 +25,12 @@ struct Change {
 class ObservableCollectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        list.CollectionChanged([this](ObservableCollection<std::string>& sender, const NotifyCollectionChangedEventArgs<std::string>& e) {
-            EXPECT_EQ(&sender, &list);
-            changes.push_back({e.Action(), e.NewItems(), e.NewStartingIndex(), e.OldItems(), e.OldStartingIndex(), sender.Items()});
-        });
+        list.CollectionChanged(
+            [this](ObservableCollection<std::string>& sender, const NotifyCollectionChangedEventArgs<std::string>& e) {
+                EXPECT_EQ(&sender, &list);
+                changes.push_back(
+                    {e.Action(), e.NewItems(), e.NewStartingIndex(), e.OldItems(), e.OldStartingIndex(), sender.Items()});
+            });
     }
     ObservableCollection<std::string> list;
     std::vector<Change> changes;
@@ -43,12 +45,9 @@ TEST_F(ObservableCollectionTest, ReportsEachChangeWithPositionItemsAndTheContent
     EXPECT_FALSE(list.Remove("zz"));
     list.Clear();
     const std::vector<Change> expected = {
-        {Action::Add, {"a"}, 0, {}, -1, {"a"}},
-        {Action::Add, {"c"}, 1, {}, -1, {"a", "c"}},
-        {Action::Add, {"b"}, 1, {}, -1, {"a", "b", "c"}},
-        {Action::Remove, {}, -1, {"a"}, 0, {"b", "c"}},
-        {Action::Remove, {}, -1, {"c"}, 1, {"b"}},
-        {Action::Reset, {}, -1, {}, -1, {}},
+        {Action::Add, {"a"}, 0, {}, -1, {"a"}},           {Action::Add, {"c"}, 1, {}, -1, {"a", "c"}},
+        {Action::Add, {"b"}, 1, {}, -1, {"a", "b", "c"}}, {Action::Remove, {}, -1, {"a"}, 0, {"b", "c"}},
+        {Action::Remove, {}, -1, {"c"}, 1, {"b"}},        {Action::Reset, {}, -1, {}, -1, {}},
     };
     EXPECT_EQ(changes, expected);
 }

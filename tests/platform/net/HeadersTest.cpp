@@ -6,8 +6,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpContent.h"
 #include "platform/net/HttpHeaders.h"
-#include "platform/net/HttpResponseMessage.h"
 #include "platform/net/HttpRequestException.h"
+#include "platform/net/HttpResponseMessage.h"
 
 using namespace Platform;
 using namespace Platform::Net;
@@ -36,44 +36,41 @@ TEST_P(HeaderValidationTest, AddAcceptsOnlyWellFormedValues) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UserAgent, HeaderValidationTest, ::testing::Values(
-    HeaderCase{"User-Agent",
-               "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13B143 ", true},
-    HeaderCase{"User-Agent",
-               "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Mobile/1A543", true},
-    HeaderCase{"User-Agent",
-               "Mozilla/5.0 (iPhone; CPU iPhone OS 11_2_1 like Mac OS X) AppleWebKit/604.1.34 (KHTML, like Gecko) "
-               "GSA/41.0.178428663 Mobile/15C153", true},
-    HeaderCase{"User-Agent", "curl", true},
-    HeaderCase{"User-Agent", "a/1 (nested (comment) \\) quoted)", true},
-    HeaderCase{"User-Agent", "", false},
-    HeaderCase{"User-Agent", "(comment first)", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0 (unclosed", false},
-    HeaderCase{"User-Agent", "Mozilla/ (x)", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0(no space)", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0 [brackets]", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0 a,b", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0 \"quoted\"", false}));
+INSTANTIATE_TEST_SUITE_P(
+    UserAgent, HeaderValidationTest,
+    ::testing::Values(
+        HeaderCase{
+            "User-Agent",
+            "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 (KHTML, like Gecko) Mobile/13B143 ",
+            true},
+        HeaderCase{"User-Agent",
+                   "Mozilla/5.0 (iPhone; U; CPU like Mac OS X; en) AppleWebKit/420+ (KHTML, like Gecko) Mobile/1A543", true},
+        HeaderCase{"User-Agent",
+                   "Mozilla/5.0 (iPhone; CPU iPhone OS 11_2_1 like Mac OS X) AppleWebKit/604.1.34 (KHTML, like Gecko) "
+                   "GSA/41.0.178428663 Mobile/15C153",
+                   true},
+        HeaderCase{"User-Agent", "curl", true}, HeaderCase{"User-Agent", "a/1 (nested (comment) \\) quoted)", true},
+        HeaderCase{"User-Agent", "", false}, HeaderCase{"User-Agent", "(comment first)", false},
+        HeaderCase{"User-Agent", "Mozilla/5.0 (unclosed", false}, HeaderCase{"User-Agent", "Mozilla/ (x)", false},
+        HeaderCase{"User-Agent", "Mozilla/5.0(no space)", false}, HeaderCase{"User-Agent", "Mozilla/5.0 [brackets]", false},
+        HeaderCase{"User-Agent", "Mozilla/5.0 a,b", false}, HeaderCase{"User-Agent", "Mozilla/5.0 \"quoted\"", false}));
 
-INSTANTIATE_TEST_SUITE_P(Injection, HeaderValidationTest, ::testing::Values(
-    HeaderCase{"X-Requested-With", "XMLHttpRequest", true},
-    HeaderCase{"X-Requested-With", "caf\xC3\xA9\twith tab", true},
-    HeaderCase{"X-Requested-With", "a\r\nX-Injected: 1", false},
-    HeaderCase{"X-Requested-With", "a\nb", false},
-    HeaderCase{"X-Requested-With", "a\rb", false},
-    HeaderCase{"X-Requested-With", std::string("a\0b", 3), false},
-    HeaderCase{"X-Requested-With", "bell\x07", false},
-    HeaderCase{"X-Requested-With", "del\x7F", false},
-    HeaderCase{"User-Agent", "Mozilla/5.0\r\nHost: evil", false},
-    HeaderCase{"Bad Name", "x", false},
-    HeaderCase{"Bad:Name", "x", false},
-    HeaderCase{"", "x", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Injection, HeaderValidationTest,
+    ::testing::Values(HeaderCase{"X-Requested-With", "XMLHttpRequest", true},
+                      HeaderCase{"X-Requested-With", "caf\xC3\xA9\twith tab", true},
+                      HeaderCase{"X-Requested-With", "a\r\nX-Injected: 1", false}, HeaderCase{"X-Requested-With", "a\nb", false},
+                      HeaderCase{"X-Requested-With", "a\rb", false},
+                      HeaderCase{"X-Requested-With", std::string("a\0b", 3), false},
+                      HeaderCase{"X-Requested-With", "bell\x07", false}, HeaderCase{"X-Requested-With", "del\x7F", false},
+                      HeaderCase{"User-Agent", "Mozilla/5.0\r\nHost: evil", false}, HeaderCase{"Bad Name", "x", false},
+                      HeaderCase{"Bad:Name", "x", false}, HeaderCase{"", "x", false}));
 
-INSTANTIATE_TEST_SUITE_P(Accept, HeaderValidationTest, ::testing::Values(
-    HeaderCase{"Accept", "application/json", true},
-    HeaderCase{"Accept", "text/html;q=0.9, */*; q=0.1", true},
-    HeaderCase{"Accept", "json", false},
-    HeaderCase{"Accept", "application/json; q", false}));
+INSTANTIATE_TEST_SUITE_P(Accept, HeaderValidationTest,
+                         ::testing::Values(HeaderCase{"Accept", "application/json", true},
+                                           HeaderCase{"Accept", "text/html;q=0.9, */*; q=0.1", true},
+                                           HeaderCase{"Accept", "json", false},
+                                           HeaderCase{"Accept", "application/json; q", false}));
 
 TEST(HttpHeadersTest, NamesCompareWithoutCaseAndValuesJoinForTheWire) {
     HttpRequestHeaders headers;
@@ -126,11 +123,11 @@ TEST_P(MediaTypeParseTest, FindsTheCharset) {
     EXPECT_EQ(value->CharSet(), GetParam().charset);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MediaTypeParseTest, ::testing::Values(
-    MediaTypeCase{"text/plain", "text/plain", std::nullopt},
-    MediaTypeCase{"text/html; charset=ISO-8859-1", "text/html", "ISO-8859-1"},
-    MediaTypeCase{"text/html;CHARSET=\"gbk\";level=1", "text/html", "gbk"},
-    MediaTypeCase{"application/json ; charset=utf-8 ", "application/json", "utf-8"}));
+INSTANTIATE_TEST_SUITE_P(Table, MediaTypeParseTest,
+                         ::testing::Values(MediaTypeCase{"text/plain", "text/plain", std::nullopt},
+                                           MediaTypeCase{"text/html; charset=ISO-8859-1", "text/html", "ISO-8859-1"},
+                                           MediaTypeCase{"text/html;CHARSET=\"gbk\";level=1", "text/html", "gbk"},
+                                           MediaTypeCase{"application/json ; charset=utf-8 ", "application/json", "utf-8"}));
 
 TEST(HttpContentTest, StringContentCarriesBytesAndCharset) {
     StringContent form("a=caf\xC3\xA9&b=x y", "utf-8", "application/x-www-form-urlencoded");
@@ -165,16 +162,19 @@ TEST_P(DecodeTest, DecodesByTheDeclaredCharset) {
     EXPECT_EQ(content.ReadAsStringAsync().Get(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DecodeTest, ::testing::Values(
-    DecodeCase{"", "caf\xC3\xA9", "caf\xC3\xA9"},
-    DecodeCase{"", "", ""},
-    DecodeCase{"text/plain; charset=ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
-    DecodeCase{"text/html; charset=\"GBK\"", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
-    DecodeCase{"application/json; charset=utf-8", "\xEF\xBB\xBF{}", "{}"},
-    // Bytes that are not text in the declared set are marked, not dropped or passed through.
-    DecodeCase{"text/plain; charset=utf-8", "a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-    DecodeCase{"", "cut\xE4\xB8", "cut\xEF\xBF\xBD"},
-    DecodeCase{"text/plain", "plain", "plain"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeTest,
+    ::testing::Values(DecodeCase{"", "caf\xC3\xA9", "caf\xC3\xA9"}, DecodeCase{"", "", ""},
+                      DecodeCase{"text/plain; charset=ISO-8859-1", "caf\xE9", "caf\xC3\xA9"},
+                      DecodeCase{"text/html; charset=\"GBK\"", "\xD6\xD0\xCE\xC4", "\xE4\xB8\xAD\xE6\x96\x87"},
+                      DecodeCase{"application/json; charset=utf-8", "\xEF\xBB\xBF{}", "{}"},
+                      // Bytes that are not text in the declared set are marked, not dropped or passed through.
+                      DecodeCase{"text/plain; charset=utf-8",
+                                 "a\xFF"
+                                 "b",
+                                 "a\xEF\xBF\xBD"
+                                 "b"},
+                      DecodeCase{"", "cut\xE4\xB8", "cut\xEF\xBF\xBD"}, DecodeCase{"text/plain", "plain", "plain"}));
 
 TEST(HttpContentTest, UnknownCharsetIsAnErrorAndBytesStayReadable) {
     ByteArrayContent content(std::string("caf\xE9"));

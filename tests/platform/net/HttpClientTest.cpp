@@ -3,8 +3,8 @@
 #include "tests/support/Await.h"
 #include "tests/support/RefusedPort.h"
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,11 +57,10 @@ TEST_P(HttpClientStatusTest, YieldsTheResponseWithItsStatus) {
     EXPECT_EQ(Await(response->Content()->ReadAsStringAsync()), c.body);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HttpClientStatusTest, ::testing::Values(
-    StatusCase{200, true, "OK", "status 200"},
-    StatusCase{204, true, "No Content", ""},
-    StatusCase{404, false, "Not Found", "status 404"},
-    StatusCase{500, false, "Internal Server Error", "status 500"}));
+INSTANTIATE_TEST_SUITE_P(Table, HttpClientStatusTest,
+                         ::testing::Values(StatusCase{200, true, "OK", "status 200"}, StatusCase{204, true, "No Content", ""},
+                                           StatusCase{404, false, "Not Found", "status 404"},
+                                           StatusCase{500, false, "Internal Server Error", "status 500"}));
 
 TEST_F(HttpClientTest, GetStringFailsOnAnUnsuccessfulStatus) {
     try {
@@ -75,10 +74,14 @@ TEST_F(HttpClientTest, GetStringFailsOnAnUnsuccessfulStatus) {
 }
 
 TEST_F(HttpClientTest, DecodesTheDeclaredCharset) {
-    EXPECT_EQ(Await(client.GetStringAsync(server.Url("/latin1"))), "caf\xC3\xA9 \xC2\xA3" "5");
+    EXPECT_EQ(Await(client.GetStringAsync(server.Url("/latin1"))),
+              "caf\xC3\xA9 \xC2\xA3"
+              "5");
     const auto response = Await(client.GetAsync(server.Url("/latin1")));
     EXPECT_EQ(response->Content()->Headers().ContentType()->CharSet(), "ISO-8859-1");
-    EXPECT_EQ(response->Content()->Bytes(), "caf\xE9 \xA3" "5");
+    EXPECT_EQ(response->Content()->Bytes(),
+              "caf\xE9 \xA3"
+              "5");
     EXPECT_THROW(Await(client.GetStringAsync(server.Url("/unknown-charset"))), InvalidOperationException);
 }
 
@@ -105,8 +108,8 @@ TEST_F(HttpClientTest, SendsDefaultHeadersAndTheFormBodyAsBuilt) {
     headers.Add("User-Agent", "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 Mobile/13B143 ");
 
     const std::string body = "ignoreUids=1.2.3&tabType=ALL&raw=a b";
-    const auto reply = Await(client.PostAsync(server.Url("/echo"),
-                                              std::make_shared<StringContent>(body, "utf-8", "application/x-www-form-urlencoded")));
+    const auto reply = Await(client.PostAsync(
+        server.Url("/echo"), std::make_shared<StringContent>(body, "utf-8", "application/x-www-form-urlencoded")));
     EXPECT_EQ(Await(reply->Content()->ReadAsStringAsync()), body);
     Await(client.GetAsync(server.Url("/echo?n=1")));
 
@@ -115,7 +118,8 @@ TEST_F(HttpClientTest, SendsDefaultHeadersAndTheFormBodyAsBuilt) {
     for (const auto& request : log) {
         EXPECT_EQ(HeaderOf(request, "Accept"), "application/json");
         EXPECT_EQ(HeaderOf(request, "X-Requested-With"), "XMLHttpRequest");
-        EXPECT_EQ(HeaderOf(request, "User-Agent"), "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 Mobile/13B143");
+        EXPECT_EQ(HeaderOf(request, "User-Agent"),
+                  "Mozilla/5.0 (iPhone; CPU iPhone OS 9_1 like Mac OS X) AppleWebKit/601.1.46 Mobile/13B143");
         EXPECT_EQ(HeaderOf(request, "Expect"), "<none>");
     }
     EXPECT_EQ(log[0].method, "POST");

@@ -23,49 +23,31 @@ TEST_P(UriResolveTest, ResolvesAgainstTheBase) {
 }
 
 // The reference resolution examples of RFC 3986, normal and abnormal.
-INSTANTIATE_TEST_SUITE_P(Normal, UriResolveTest, ::testing::Values(
-    ResolveCase{"g:h", "g:h"},
-    ResolveCase{"g", "http://a/b/c/g"},
-    ResolveCase{"./g", "http://a/b/c/g"},
-    ResolveCase{"g/", "http://a/b/c/g/"},
-    ResolveCase{"/g", "http://a/g"},
-    ResolveCase{"//g", "http://g"},
-    ResolveCase{"?y", "http://a/b/c/d;p?y"},
-    ResolveCase{"g?y", "http://a/b/c/g?y"},
-    ResolveCase{"#s", "http://a/b/c/d;p?q#s"},
-    ResolveCase{"g#s", "http://a/b/c/g#s"},
-    ResolveCase{"g?y#s", "http://a/b/c/g?y#s"},
-    ResolveCase{";x", "http://a/b/c/;x"},
-    ResolveCase{"g;x", "http://a/b/c/g;x"},
-    ResolveCase{"g;x?y#s", "http://a/b/c/g;x?y#s"},
-    ResolveCase{"", "http://a/b/c/d;p?q"},
-    ResolveCase{".", "http://a/b/c/"},
-    ResolveCase{"./", "http://a/b/c/"},
-    ResolveCase{"..", "http://a/b/"},
-    ResolveCase{"../", "http://a/b/"},
-    ResolveCase{"../g", "http://a/b/g"},
-    ResolveCase{"../..", "http://a/"},
-    ResolveCase{"../../", "http://a/"},
-    ResolveCase{"../../g", "http://a/g"}));
+INSTANTIATE_TEST_SUITE_P(Normal, UriResolveTest,
+                         ::testing::Values(ResolveCase{"g:h", "g:h"}, ResolveCase{"g", "http://a/b/c/g"},
+                                           ResolveCase{"./g", "http://a/b/c/g"}, ResolveCase{"g/", "http://a/b/c/g/"},
+                                           ResolveCase{"/g", "http://a/g"}, ResolveCase{"//g", "http://g"},
+                                           ResolveCase{"?y", "http://a/b/c/d;p?y"}, ResolveCase{"g?y", "http://a/b/c/g?y"},
+                                           ResolveCase{"#s", "http://a/b/c/d;p?q#s"}, ResolveCase{"g#s", "http://a/b/c/g#s"},
+                                           ResolveCase{"g?y#s", "http://a/b/c/g?y#s"}, ResolveCase{";x", "http://a/b/c/;x"},
+                                           ResolveCase{"g;x", "http://a/b/c/g;x"}, ResolveCase{"g;x?y#s", "http://a/b/c/g;x?y#s"},
+                                           ResolveCase{"", "http://a/b/c/d;p?q"}, ResolveCase{".", "http://a/b/c/"},
+                                           ResolveCase{"./", "http://a/b/c/"}, ResolveCase{"..", "http://a/b/"},
+                                           ResolveCase{"../", "http://a/b/"}, ResolveCase{"../g", "http://a/b/g"},
+                                           ResolveCase{"../..", "http://a/"}, ResolveCase{"../../", "http://a/"},
+                                           ResolveCase{"../../g", "http://a/g"}));
 
-INSTANTIATE_TEST_SUITE_P(Abnormal, UriResolveTest, ::testing::Values(
-    ResolveCase{"../../../g", "http://a/g"},
-    ResolveCase{"../../../../g", "http://a/g"},
-    ResolveCase{"/./g", "http://a/g"},
-    ResolveCase{"/../g", "http://a/g"},
-    ResolveCase{"g.", "http://a/b/c/g."},
-    ResolveCase{".g", "http://a/b/c/.g"},
-    ResolveCase{"g..", "http://a/b/c/g.."},
-    ResolveCase{"..g", "http://a/b/c/..g"},
-    ResolveCase{"./../g", "http://a/b/g"},
-    ResolveCase{"./g/.", "http://a/b/c/g/"},
-    ResolveCase{"g/./h", "http://a/b/c/g/h"},
-    ResolveCase{"g/../h", "http://a/b/c/h"},
-    ResolveCase{"g;x=1/./y", "http://a/b/c/g;x=1/y"},
-    ResolveCase{"g;x=1/../y", "http://a/b/c/y"},
-    ResolveCase{"g?y/./x", "http://a/b/c/g?y/./x"},
-    ResolveCase{"g#s/../x", "http://a/b/c/g#s/../x"},
-    ResolveCase{"http:g", "http:g"}));
+INSTANTIATE_TEST_SUITE_P(Abnormal, UriResolveTest,
+                         ::testing::Values(ResolveCase{"../../../g", "http://a/g"}, ResolveCase{"../../../../g", "http://a/g"},
+                                           ResolveCase{"/./g", "http://a/g"}, ResolveCase{"/../g", "http://a/g"},
+                                           ResolveCase{"g.", "http://a/b/c/g."}, ResolveCase{".g", "http://a/b/c/.g"},
+                                           ResolveCase{"g..", "http://a/b/c/g.."}, ResolveCase{"..g", "http://a/b/c/..g"},
+                                           ResolveCase{"./../g", "http://a/b/g"}, ResolveCase{"./g/.", "http://a/b/c/g/"},
+                                           ResolveCase{"g/./h", "http://a/b/c/g/h"}, ResolveCase{"g/../h", "http://a/b/c/h"},
+                                           ResolveCase{"g;x=1/./y", "http://a/b/c/g;x=1/y"},
+                                           ResolveCase{"g;x=1/../y", "http://a/b/c/y"},
+                                           ResolveCase{"g?y/./x", "http://a/b/c/g?y/./x"},
+                                           ResolveCase{"g#s/../x", "http://a/b/c/g#s/../x"}, ResolveCase{"http:g", "http:g"}));
 
 struct ServiceCase {
     std::string base;
@@ -79,15 +61,19 @@ TEST_P(UriServiceTest, ReachesTheIntendedAddress) {
     EXPECT_EQ(Uri(Uri(GetParam().base), GetParam().reference).ToString(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UriServiceTest, ::testing::Values(
-    // A leading "/" reaches the same endpoint when the base is the host's root.
-    ServiceCase{"https://quillora.test/", "/openInterface/getGameCategory", "https://quillora.test/openInterface/getGameCategory"},
-    ServiceCase{"https://quillora.test/", "openInterface/getGameCategory", "https://quillora.test/openInterface/getGameCategory"},
-    // A base without a path still gets a "/" before a relative path.
-    ServiceCase{"https://quillora.test", "openInterface/getRegionList", "https://quillora.test/openInterface/getRegionList"},
-    // A complete address ignores the base, whatever its scheme.
-    ServiceCase{"https://quillora.test/", "http://quillora.test/room42", "http://quillora.test/room42"},
-    ServiceCase{"https://Quillora.TEST:8443/a/b", "../c?x=1", "https://quillora.test:8443/c?x=1"}));
+INSTANTIATE_TEST_SUITE_P(Table, UriServiceTest,
+                         ::testing::Values(
+                             // A leading "/" reaches the same endpoint when the base is the host's root.
+                             ServiceCase{"https://quillora.test/", "/openInterface/getGameCategory",
+                                         "https://quillora.test/openInterface/getGameCategory"},
+                             ServiceCase{"https://quillora.test/", "openInterface/getGameCategory",
+                                         "https://quillora.test/openInterface/getGameCategory"},
+                             // A base without a path still gets a "/" before a relative path.
+                             ServiceCase{"https://quillora.test", "openInterface/getRegionList",
+                                         "https://quillora.test/openInterface/getRegionList"},
+                             // A complete address ignores the base, whatever its scheme.
+                             ServiceCase{"https://quillora.test/", "http://quillora.test/room42", "http://quillora.test/room42"},
+                             ServiceCase{"https://Quillora.TEST:8443/a/b", "../c?x=1", "https://quillora.test:8443/c?x=1"}));
 
 TEST(UriTest, SplitsAnAbsoluteAddress) {
     const Uri uri("HTTPS://user@Quillora.test:8443/a/./b/../c?x=1&y=2#top");
@@ -126,40 +112,17 @@ TEST_P(UriRejectTest, RejectsMalformedText) {
     EXPECT_THROW(Uri(GetParam(), UriKind::RelativeOrAbsolute), FormatException);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UriRejectTest, ::testing::Values(
-    "not a uri",
-    "http://h/a b",
-    "http://h/\r\nX-Injected: 1",
-    std::string("http://h/\0", 10),
-    "http://h:99999/",
-    "http://h:8o/",
-    "http://h:65536/",
-    "http://h:+80/",
-    "http://h:-1/",
-    "http://h:8%2ttps/",
-    "http://Quillora.TEST:8%2ttps/",
-    "http://[::1/",
-    "1http://h/",
-    ":nothing",
-    // Where the request would go must be what the address says.
-    "http://h:1:/x",
-    "http://h:/x",
-    "http://[::1]:/x",
-    "http://a:b@h:/x",
-    "http:///x",
-    "https://:443/x",
-    "http://h..a/",
-    "http://.h/",
-    "http://h_1!/",
-    "http://h%41/",
-    "http://h;x/",
-    "http://[not-v6]/",
-    "http://[::1]x/",
-    "http://[fe80::1%25eth0]/",
-    "http://1.2.3/",
-    "http://256.1.1.1/",
-    "http://example.123/",
-    "http://" + std::string(64, 'a') + ".test/"));
+INSTANTIATE_TEST_SUITE_P(Table, UriRejectTest,
+                         ::testing::Values("not a uri", "http://h/a b", "http://h/\r\nX-Injected: 1",
+                                           std::string("http://h/\0", 10), "http://h:99999/", "http://h:8o/", "http://h:65536/",
+                                           "http://h:+80/", "http://h:-1/", "http://h:8%2ttps/", "http://Quillora.TEST:8%2ttps/",
+                                           "http://[::1/", "1http://h/", ":nothing",
+                                           // Where the request would go must be what the address says.
+                                           "http://h:1:/x", "http://h:/x", "http://[::1]:/x", "http://a:b@h:/x", "http:///x",
+                                           "https://:443/x", "http://h..a/", "http://.h/", "http://h_1!/", "http://h%41/",
+                                           "http://h;x/", "http://[not-v6]/", "http://[::1]x/", "http://[fe80::1%25eth0]/",
+                                           "http://1.2.3/", "http://256.1.1.1/", "http://example.123/",
+                                           "http://" + std::string(64, 'a') + ".test/"));
 
 class UriHostTest : public ::testing::TestWithParam<std::pair<std::string, std::string>> {};
 
@@ -169,14 +132,18 @@ TEST_P(UriHostTest, AcceptsAValidHost) {
     EXPECT_EQ(Uri(Uri(text).ToString()).ToString(), Uri(text).ToString());
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UriHostTest, ::testing::Values(
-    std::pair<std::string, std::string>{"http://quillora.test./", "quillora.test."},
-    std::pair<std::string, std::string>{"http://a-b_c.example/", "a-b_c.example"},
-    std::pair<std::string, std::string>{"http://192.168.0.1:81/", "192.168.0.1"},
-    std::pair<std::string, std::string>{"http://[2001:db8::1]/", "[2001:db8::1]"},
-    std::pair<std::string, std::string>{"http://b\xC3\xBC" "cher.example/", "b\xC3\xBC" "cher.example"},
-    std::pair<std::string, std::string>{"http://" + std::string(63, 'a') + ".test/", std::string(63, 'a') + ".test"},
-    std::pair<std::string, std::string>{"file:///etc/hosts", ""}));
+INSTANTIATE_TEST_SUITE_P(Table, UriHostTest,
+                         ::testing::Values(std::pair<std::string, std::string>{"http://quillora.test./", "quillora.test."},
+                                           std::pair<std::string, std::string>{"http://a-b_c.example/", "a-b_c.example"},
+                                           std::pair<std::string, std::string>{"http://192.168.0.1:81/", "192.168.0.1"},
+                                           std::pair<std::string, std::string>{"http://[2001:db8::1]/", "[2001:db8::1]"},
+                                           std::pair<std::string, std::string>{"http://b\xC3\xBC"
+                                                                               "cher.example/",
+                                                                               "b\xC3\xBC"
+                                                                               "cher.example"},
+                                           std::pair<std::string, std::string>{"http://" + std::string(63, 'a') + ".test/",
+                                                                               std::string(63, 'a') + ".test"},
+                                           std::pair<std::string, std::string>{"file:///etc/hosts", ""}));
 
 // What an address reads as, part by part, so that two readings can be compared.
 std::string Parts(const Uri& uri) {
@@ -201,18 +168,18 @@ TEST_P(UriRoundTripTest, WrittenFormReadsBackToTheSameParts) {
     EXPECT_EQ(Parts(again), parts) << uri.ToString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UriRoundTripTest, ::testing::Values(
-    // A host-like scheme is a scheme, and the rest its path.
-    RoundTripCase{"", "Quillora.TEST:8%2ttps", "quillora.test||-1||8%2ttps||"},
-    RoundTripCase{"", "mailto:a@b?x#y", "mailto||-1||a@b|?x|#y"},
-    RoundTripCase{"", "http://h:65535/", "http|h|65535||/||"},
-    RoundTripCase{"", "http://u:p@[::1]:0/a?#", "http|[::1]|0|u:p|/a|?|#"},
-    RoundTripCase{"", "//u@h:81/a", "relative|u|/a||"},
-    // A path that comes to begin with "//" where there is no authority stays a path.
-    RoundTripCase{"", "x:/..//y", "x||-1||//y||"},
-    RoundTripCase{"", "x:/.//y", "x||-1||//y||"},
-    RoundTripCase{"x:/a", "..//y?q", "x||-1||//y|?q|"},
-    RoundTripCase{"file:///a/b", "//", "file||-1||||"}));
+INSTANTIATE_TEST_SUITE_P(Table, UriRoundTripTest,
+                         ::testing::Values(
+                             // A host-like scheme is a scheme, and the rest its path.
+                             RoundTripCase{"", "Quillora.TEST:8%2ttps", "quillora.test||-1||8%2ttps||"},
+                             RoundTripCase{"", "mailto:a@b?x#y", "mailto||-1||a@b|?x|#y"},
+                             RoundTripCase{"", "http://h:65535/", "http|h|65535||/||"},
+                             RoundTripCase{"", "http://u:p@[::1]:0/a?#", "http|[::1]|0|u:p|/a|?|#"},
+                             RoundTripCase{"", "//u@h:81/a", "relative|u|/a||"},
+                             // A path that comes to begin with "//" where there is no authority stays a path.
+                             RoundTripCase{"", "x:/..//y", "x||-1||//y||"}, RoundTripCase{"", "x:/.//y", "x||-1||//y||"},
+                             RoundTripCase{"x:/a", "..//y?q", "x||-1||//y|?q|"},
+                             RoundTripCase{"file:///a/b", "//", "file||-1||||"}));
 
 TEST(UriTest, AWebReferenceToNoHostIsRefused) {
     const Uri base("https://quillora.test/a");

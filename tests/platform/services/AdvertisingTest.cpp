@@ -142,10 +142,8 @@ TEST_P(BannerAdTest, ShowsABannerOnlyWithBothIdentifiersAndASourceThatServesOne)
     EXPECT_EQ(banner.IsShowingAd(), GetParam().showing);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BannerAdTest, ::testing::Values(
-    BannerCase{"unit", "app", true, true},
-    BannerCase{"unit", "app", false, false},
-    BannerCase{"", "app", true, false},
-    BannerCase{"unit", "", true, false}));
+INSTANTIATE_TEST_SUITE_P(Table, BannerAdTest,
+                         ::testing::Values(BannerCase{"unit", "app", true, true}, BannerCase{"unit", "app", false, false},
+                                           BannerCase{"", "app", true, false}, BannerCase{"unit", "", true, false}));
 
 }  // namespace

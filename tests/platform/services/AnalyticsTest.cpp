@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/async/Dispatcher.h"
@@ -57,9 +57,8 @@ protected:
         // The test's thread is the UI thread, as the program's main thread is.
         Async::Dispatcher::UI().BindToCurrentThread();
         TestSupport::ReachDouble(server);
-        root = std::filesystem::temp_directory_path() /
-               ("quillora-analytics-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        root = std::filesystem::temp_directory_path() / ("quillora-analytics-" + std::to_string(getpid()) + "-" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         Storage::ApplicationData::SetDataRoot(root);
         AnalyticsManager::Current().CollectEndpoint(ServiceDouble::Server::BaseAddress() + "collect");
@@ -92,7 +91,8 @@ TEST_F(AnalyticsTest, AScreenViewCarriesPropertyClientAndTheTrackersScreenName) 
     EXPECT_EQ(hit.at("cd"), "MainPage");
     EXPECT_EQ(hit.at("aip"), "1");
     EXPECT_FALSE(hit.at("an").empty());
-    EXPECT_TRUE(std::regex_match(hit.at("cid"), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(hit.at("cid"), std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << hit.at("cid");
     // The identifier is the one kept in the local settings.
     const auto stored = Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup(AnalyticsManager::ClientIdKey);
@@ -119,7 +119,7 @@ TEST_F(AnalyticsTest, HitsArriveInTheOrderMadeWithOneClientIdentifier) {
 
 TEST_F(AnalyticsTest, AClientIdentifierAlreadyInTheSettingsIsUsed) {
     Storage::ApplicationData::Current()->LocalSettings()->Values().Insert(AnalyticsManager::ClientIdKey,
-                                                                         std::string("5d2b0c1e-0000-4000-8000-000000000001"));
+                                                                          std::string("5d2b0c1e-0000-4000-8000-000000000001"));
     MainTracker()->Send(HitBuilder::CreateScreenView("MainPage").Build());
     const auto hits = Hits(1);
     ASSERT_EQ(hits.size(), 1u);
@@ -140,7 +140,8 @@ TEST_F(AnalyticsTest, AQueuedHitKeepsTheIdentifierOfTheSettingsCurrentWhenItWasM
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(hits[0].at("cid"), std::get<std::string>(*stored));
     EXPECT_EQ(hits[1].at("cid"), std::get<std::string>(*stored));
-    EXPECT_FALSE(Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup(AnalyticsManager::ClientIdKey).has_value());
+    EXPECT_FALSE(
+        Storage::ApplicationData::Current()->LocalSettings()->Values().Lookup(AnalyticsManager::ClientIdKey).has_value());
 }
 
 TEST_F(AnalyticsTest, AnEmptyPropertyIdentifierSendsNothing) {

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/async/Dispatcher.h"
 #include "platform/async/Task.h"
@@ -37,8 +37,8 @@ protected:
 
     std::string MakeOpener(int exitStatus) {
         const auto script = folder / ("opener-" + std::to_string(exitStatus));
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log.string()
-                              << "'; done\nexit " << exitStatus << "\n";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << log.string() << "'; done\nexit "
+                              << exitStatus << "\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         return script.string();
     }

@@ -39,8 +39,7 @@ TEST(SystemNavigationManagerTest, OneViewForTheProcessKeepsTheButtonVisibility) 
     auto& manager = SystemNavigationManager::GetForCurrentView();
     EXPECT_EQ(manager.AppViewBackButtonVisibility(), AppViewBackButtonVisibility::Collapsed);
     manager.AppViewBackButtonVisibility(AppViewBackButtonVisibility::Visible);
-    EXPECT_EQ(SystemNavigationManager::GetForCurrentView().AppViewBackButtonVisibility(),
-              AppViewBackButtonVisibility::Visible);
+    EXPECT_EQ(SystemNavigationManager::GetForCurrentView().AppViewBackButtonVisibility(), AppViewBackButtonVisibility::Visible);
     manager.AppViewBackButtonVisibility(AppViewBackButtonVisibility::Collapsed);
 }
 

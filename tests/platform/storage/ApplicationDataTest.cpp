@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <map>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/core/Exceptions.h"
 #include "platform/storage/ApplicationData.h"
@@ -48,14 +48,12 @@ TEST_P(SettingKindTest, KeepsItsKindAndValueAcrossRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SettingKindTest,
     ::testing::Values(KindCase{"Text", std::string("two\nlines with blanks and \0 zero", 33)},
-                      KindCase{"EmptyText", std::string()}, KindCase{"Digits", std::string("12")},
-                      KindCase{"True", true}, KindCase{"False", false},
-                      KindCase{"UInt8", std::uint8_t{255}}, KindCase{"Int16", std::int16_t{-32768}},
+                      KindCase{"EmptyText", std::string()}, KindCase{"Digits", std::string("12")}, KindCase{"True", true},
+                      KindCase{"False", false}, KindCase{"UInt8", std::uint8_t{255}}, KindCase{"Int16", std::int16_t{-32768}},
                       KindCase{"UInt16", std::uint16_t{65535}}, KindCase{"Int32", std::int32_t{INT32_MIN}},
                       KindCase{"UInt32", std::uint32_t{UINT32_MAX}}, KindCase{"Int64", std::int64_t{INT64_MIN}},
-                      KindCase{"UInt64", std::uint64_t{UINT64_MAX}}, KindCase{"Single", 0.1f},
-                      KindCase{"Double", 0.1}, KindCase{"Tiny", 4.9406564584124654e-324},
-                      KindCase{"NaN", std::nan("")}, KindCase{"Char16", u'\u00e9'},
+                      KindCase{"UInt64", std::uint64_t{UINT64_MAX}}, KindCase{"Single", 0.1f}, KindCase{"Double", 0.1},
+                      KindCase{"Tiny", 4.9406564584124654e-324}, KindCase{"NaN", std::nan("")}, KindCase{"Char16", u'\u00e9'},
                       KindCase{"LocalDate", DateTime(2024, 1, 5, 15, 4, 9, DateTimeKind::Local)},
                       KindCase{"UtcDate", DateTime(DateTime::MaxTicks, DateTimeKind::Utc)},
                       KindCase{"Span", TimeSpan(-123456789)}),
@@ -103,14 +101,12 @@ TEST_P(BoxedValueTest, BecomesTheMatchingKind) {
     EXPECT_EQ(value, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BoxedValueTest,
-                         ::testing::Values(BoxCase{"Int", std::any(5), std::int32_t{5}},
-                                           BoxCase{"Literal", std::any("text"), std::string("text")},
-                                           BoxCase{"String", std::any(std::string("s")), std::string("s")},
-                                           BoxCase{"Bool", std::any(true), true},
-                                           BoxCase{"LongLong", std::any(7LL), std::int64_t{7}},
-                                           BoxCase{"Double", std::any(2.5), 2.5}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoxedValueTest,
+    ::testing::Values(BoxCase{"Int", std::any(5), std::int32_t{5}}, BoxCase{"Literal", std::any("text"), std::string("text")},
+                      BoxCase{"String", std::any(std::string("s")), std::string("s")}, BoxCase{"Bool", std::any(true), true},
+                      BoxCase{"LongLong", std::any(7LL), std::int64_t{7}}, BoxCase{"Double", std::any(2.5), 2.5}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(BoxedValue, UnsupportedKindsAreRefused) {
     struct Record {
@@ -160,8 +156,7 @@ TEST_P(SettingsDamageTest, KeepsEveryIntactEntry) {
     const std::string damaged = GetParam().damage(ReadRaw(file));
     WriteRaw(file, damaged);
     Restart(root);
-    const std::map<std::string, SettingValue> all = {
-        {"a", std::int32_t{1}}, {"b", std::string("two\nlines")}, {"c", 3.5}};
+    const std::map<std::string, SettingValue> all = {{"a", std::int32_t{1}}, {"b", std::string("two\nlines")}, {"c", 3.5}};
     for (const auto& [key, value] : all) {
         const bool kept = std::find(GetParam().kept.begin(), GetParam().kept.end(), key) != GetParam().kept.end();
         if (kept) EXPECT_EQ(Values().Lookup(key), value) << key;
@@ -179,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"MiddleEntryLength", [](const std::string& text) { return Replace(text, "s 1 b 9", "s 1 b 99"); }, {"a", "c"}},
         DamageCase{"Header", [](const std::string& text) { return Replace(text, "settings 1", "settings?"); }, {"a", "b", "c"}},
         DamageCase{"TornTail", [](const std::string& text) { return text.substr(0, text.size() - 3); }, {"a", "b"}},
-        DamageCase{"GarbageBetween", [](const std::string& text) { return Replace(text, "s 1 b", "\x01\xff junk\ns 1 b"); },
+        DamageCase{"GarbageBetween",
+                   [](const std::string& text) { return Replace(text, "s 1 b", "\x01\xff junk\ns 1 b"); },
                    {"a", "b", "c"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -233,20 +229,19 @@ TEST_P(RefusedSettingsTest, StartsEmptyAndKeepsItAside) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSettingsTest,
-    ::testing::Values(
-        RefusedCase{"Fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
-                    "is not a regular file"},
-        RefusedCase{"Directory", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
-                    "is not a regular file"},
-        RefusedCase{"LinkToADevice",
-                    [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
-                    "is not a regular file"},
-        RefusedCase{"TooLarge",
-                    [](const std::filesystem::path& path) {
-                        std::ofstream(path, std::ios::binary) << "quillora-settings 1\n";
-                        std::filesystem::resize_file(path, ApplicationDataContainerSettings::MaxFileBytes + 1);
-                    },
-                    "is larger than 16 MiB"}),
+    ::testing::Values(RefusedCase{"Fifo", [](const std::filesystem::path& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); },
+                                  "is not a regular file"},
+                      RefusedCase{"Directory", [](const std::filesystem::path& path) { std::filesystem::create_directory(path); },
+                                  "is not a regular file"},
+                      RefusedCase{"LinkToADevice",
+                                  [](const std::filesystem::path& path) { std::filesystem::create_symlink("/dev/zero", path); },
+                                  "is not a regular file"},
+                      RefusedCase{"TooLarge",
+                                  [](const std::filesystem::path& path) {
+                                      std::ofstream(path, std::ios::binary) << "quillora-settings 1\n";
+                                      std::filesystem::resize_file(path, ApplicationDataContainerSettings::MaxFileBytes + 1);
+                                  },
+                                  "is larger than 16 MiB"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(StorageTest, AChangeThatCannotBeWrittenIsNotKept) {
@@ -292,8 +287,8 @@ TEST_F(StorageTest, SettingsSurviveAKillAtAnyMoment) {
             continue;
         }
         const std::string text = std::get<std::string>(*echo);
-        const bool consistent = text == std::to_string(n) + std::string(5000, 'x') ||
-                                text == std::to_string(n - 1) + std::string(5000, 'x');
+        const bool consistent =
+            text == std::to_string(n) + std::string(5000, 'x') || text == std::to_string(n - 1) + std::string(5000, 'x');
         EXPECT_TRUE(consistent) << "counter " << n << " echo " << text.substr(0, 12);
         std::filesystem::remove_all(root / "Settings");
     }
@@ -343,12 +338,11 @@ TEST_P(DataRootTest, PlacesTheFolders) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataRootTest,
-    ::testing::Values(RootCase{"Variable", "~/override", "~/data", "~/cache", "/override/LocalState", "/override/TempState"},
-                      RootCase{"Xdg", nullptr, "~/data", "~/cache", "/data/quillora/LocalState", "/cache/quillora"},
-                      RootCase{"XdgDefaults", nullptr, nullptr, nullptr, "/home/.local/share/quillora/LocalState",
-                               "/home/.cache/quillora"},
-                      RootCase{"RelativeXdgIgnored", nullptr, "data", "", "/home/.local/share/quillora/LocalState",
-                               "/home/.cache/quillora"}),
+    ::testing::Values(
+        RootCase{"Variable", "~/override", "~/data", "~/cache", "/override/LocalState", "/override/TempState"},
+        RootCase{"Xdg", nullptr, "~/data", "~/cache", "/data/quillora/LocalState", "/cache/quillora"},
+        RootCase{"XdgDefaults", nullptr, nullptr, nullptr, "/home/.local/share/quillora/LocalState", "/home/.cache/quillora"},
+        RootCase{"RelativeXdgIgnored", nullptr, "data", "", "/home/.local/share/quillora/LocalState", "/home/.cache/quillora"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(StorageTest, SetDataRootWinsOverTheEnvironmentAndGivesANewInstance) {

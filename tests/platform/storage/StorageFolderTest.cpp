@@ -45,9 +45,8 @@ TEST_P(InvalidNameTest, IsRejectedByEveryOperationAndNothingIsCreated) {
 
 INSTANTIATE_TEST_SUITE_P(Table, InvalidNameTest,
                          ::testing::Values(BadName{""}, BadName{"."}, BadName{".."}, BadName{"../escape"},
-                                           BadName{"../../escape"}, BadName{"a/b"}, BadName{"/tmp/escape"},
-                                           BadName{"..\\escape"}, BadName{std::string("esc\0ape", 7)},
-                                           BadName{"bad\xff"}));
+                                           BadName{"../../escape"}, BadName{"a/b"}, BadName{"/tmp/escape"}, BadName{"..\\escape"},
+                                           BadName{std::string("esc\0ape", 7)}, BadName{"bad\xff"}));
 
 TEST_F(StorageTest, NamesWithDotsAndBlanksThatStayInsideAreAccepted) {
     for (std::string name : {"...", "..a", "a..", " spaced name ", "été.txt", ".hidden"}) {
@@ -79,12 +78,12 @@ TEST_P(CreateFileCollisionTest, TreatsAnExistingFileAsTheOptionSays) {
     EXPECT_EQ(ReadRaw(root / "LocalState" / "error.log"), c.expectedContent);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CreateFileCollisionTest,
-    ::testing::Values(CollisionCase{CreationCollisionOption::GenerateUniqueName, false, "error (2).log", "old"},
-                      CollisionCase{CreationCollisionOption::ReplaceExisting, false, "error.log", ""},
-                      CollisionCase{CreationCollisionOption::FailIfExists, true, "", "old"},
-                      CollisionCase{CreationCollisionOption::OpenIfExists, false, "error.log", "old"}));
+INSTANTIATE_TEST_SUITE_P(Table, CreateFileCollisionTest,
+                         ::testing::Values(CollisionCase{CreationCollisionOption::GenerateUniqueName, false, "error (2).log",
+                                                         "old"},
+                                           CollisionCase{CreationCollisionOption::ReplaceExisting, false, "error.log", ""},
+                                           CollisionCase{CreationCollisionOption::FailIfExists, true, "", "old"},
+                                           CollisionCase{CreationCollisionOption::OpenIfExists, false, "error.log", "old"}));
 
 struct UniqueCase {
     std::string name;
@@ -95,22 +94,19 @@ class UniqueNameTest : public StorageTest, public ::testing::WithParamInterface<
 
 TEST_P(UniqueNameTest, NumbersFromTwoBeforeTheExtension) {
     for (const auto& expected : GetParam().expected)
-        EXPECT_EQ(local->CreateFileAsync(GetParam().name, CreationCollisionOption::GenerateUniqueName).Get()->Name(),
-                  expected);
+        EXPECT_EQ(local->CreateFileAsync(GetParam().name, CreationCollisionOption::GenerateUniqueName).Get()->Name(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UniqueNameTest,
     ::testing::Values(UniqueCase{"error.log", {"error.log", "error (2).log", "error (3).log", "error (4).log"}},
                       UniqueCase{"README", {"README", "README (2)", "README (3)"}},
-                      UniqueCase{".hidden", {".hidden", ".hidden (2)"}},
-                      UniqueCase{"a.b.c", {"a.b.c", "a.b (2).c"}}));
+                      UniqueCase{".hidden", {".hidden", ".hidden (2)"}}, UniqueCase{"a.b.c", {"a.b.c", "a.b (2).c"}}));
 
 TEST_F(StorageTest, UniqueNamesSkipTakenNumbersAndFolders) {
     local->CreateFileAsync("temp.jpg").Get();
     local->CreateFolderAsync("temp (2).jpg").Get();
-    EXPECT_EQ(local->CreateFileAsync("temp.jpg", CreationCollisionOption::GenerateUniqueName).Get()->Name(),
-              "temp (3).jpg");
+    EXPECT_EQ(local->CreateFileAsync("temp.jpg", CreationCollisionOption::GenerateUniqueName).Get()->Name(), "temp (3).jpg");
     EXPECT_EQ(local->CreateFolderAsync("temp", CreationCollisionOption::GenerateUniqueName).Get()->Name(), "temp");
     EXPECT_EQ(local->CreateFolderAsync("temp", CreationCollisionOption::GenerateUniqueName).Get()->Name(), "temp (2)");
 }
@@ -142,8 +138,7 @@ TEST_F(StorageTest, CreateFolderOptions) {
     EXPECT_THROW(local->CreateFolderAsync("temp").Get(), IOException);
     EXPECT_EQ(Names(local->CreateFolderAsync("temp", CreationCollisionOption::OpenIfExists).Get()->GetFilesAsync().Get()),
               "inside;");
-    EXPECT_EQ(Names(local->CreateFolderAsync("temp", CreationCollisionOption::ReplaceExisting).Get()->GetFilesAsync().Get()),
-              "");
+    EXPECT_EQ(Names(local->CreateFolderAsync("temp", CreationCollisionOption::ReplaceExisting).Get()->GetFilesAsync().Get()), "");
     local->CreateFileAsync("plain").Get();
     EXPECT_THROW(local->CreateFolderAsync("plain", CreationCollisionOption::OpenIfExists).Get(), IOException);
 }
@@ -171,8 +166,8 @@ TEST_P(FileTypeTest, IsTheExtensionWithItsDot) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FileTypeTest,
                          ::testing::Values(TypeCase{"error.log", ".log"}, TypeCase{"photo.JPG", ".JPG"},
-                                           TypeCase{"archive.tar.gz", ".gz"}, TypeCase{"README", ""},
-                                           TypeCase{".bashrc", ""}, TypeCase{"trailing.", "."}));
+                                           TypeCase{"archive.tar.gz", ".gz"}, TypeCase{"README", ""}, TypeCase{".bashrc", ""},
+                                           TypeCase{"trailing.", "."}));
 
 struct CopyCase {
     NameCollisionOption option;

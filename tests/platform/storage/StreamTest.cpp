@@ -18,8 +18,7 @@ Buffer Text(const std::string& text) {
     return Buffer::FromBytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
 }
 
-std::string Read(IRandomAccessStream& stream, std::uint32_t count,
-                 InputStreamOptions options = InputStreamOptions::None) {
+std::string Read(IRandomAccessStream& stream, std::uint32_t count, InputStreamOptions options = InputStreamOptions::None) {
     const Buffer buffer = stream.ReadAsync(Buffer(count), count, options).Get();
     return {reinterpret_cast<const char*>(buffer.Data()), buffer.Length()};
 }

@@ -61,7 +61,8 @@ Ending Send(Stack stack, const Exchange& x) {
             client.Timeout(x.netTimeout);
             auto request = std::make_shared<Net::HttpRequestMessage>(Net::HttpMethod(x.method), Net::Uri(x.url));
             request->MaxResponseContentBufferSize(x.limit);
-            if (x.form) request->Content(std::make_shared<Net::StringContent>(*x.form, "utf-8", "application/x-www-form-urlencoded"));
+            if (x.form)
+                request->Content(std::make_shared<Net::StringContent>(*x.form, "utf-8", "application/x-www-form-urlencoded"));
             const auto response = Await(client.SendAsync(request), 30s);
             ending.status = response->StatusCode();
             ending.bytes = response->Content()->Bytes().size();
@@ -231,15 +232,16 @@ TEST_P(RedirectPolicyTest, AnUnsafeRedirectIsHandedBackUnfollowed) {
         {"another scheme", "/r", "GET", 302, "file:///etc/passwd"},
         {"an empty POST to another host", "/r", "POST", 307, "https://elsewhere.test/r", false},
     };
-    Net::NetworkSettings::ConnectTo({server.HttpsConnectTo(), server.HttpConnectTo(),
-                                     "elsewhere.test:443:127.0.0.1:" + std::to_string(server.HttpsPort())});
+    Net::NetworkSettings::ConnectTo(
+        {server.HttpsConnectTo(), server.HttpConnectTo(), "elsewhere.test:443:127.0.0.1:" + std::to_string(server.HttpsPort())});
     for (const auto& c : cases) {
         server.ResetControls();
         server.ClearRequests();
         server.SetFault(c.from, Fault{.status = c.status, .location = c.location});
         const bool form = c.method == "POST" && c.withBody;
-        const auto ending = Send(GetParam(), {.url = Url(c.from), .method = c.method,
-                                              .form = form ? std::optional<std::string>("ignoreUids=1") : std::nullopt});
+        const auto ending = Send(
+            GetParam(),
+            {.url = Url(c.from), .method = c.method, .form = form ? std::optional<std::string>("ignoreUids=1") : std::nullopt});
         ASSERT_TRUE(ending.ok) << c.name << ": " << ending.error;
         EXPECT_EQ(ending.status, c.status) << c.name;
         EXPECT_EQ(server.Requests().size(), 1u) << c.name;
@@ -310,15 +312,17 @@ TEST_P(PublicAddressTest, TellsPublicFromPrivate) {
     EXPECT_EQ(Net::Detail::IsPublicAddress(GetParam().address), GetParam().isPublic) << GetParam().address;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, PublicAddressTest, ::testing::Values(
-    AddressCase{"93.184.216.34", true}, AddressCase{"8.8.8.8", true}, AddressCase{"172.32.0.1", true},
-    AddressCase{"100.128.0.1", true}, AddressCase{"2606:4700::1111", true}, AddressCase{"::ffff:8.8.8.8", true},
-    AddressCase{"127.0.0.1", false}, AddressCase{"127.255.1.2", false}, AddressCase{"10.1.2.3", false},
-    AddressCase{"172.16.0.1", false}, AddressCase{"172.31.255.255", false}, AddressCase{"192.168.1.1", false},
-    AddressCase{"169.254.169.254", false}, AddressCase{"100.64.0.1", false}, AddressCase{"0.0.0.0", false},
-    AddressCase{"224.0.0.1", false}, AddressCase{"::1", false}, AddressCase{"::", false}, AddressCase{"fe80::1", false},
-    AddressCase{"fd00::1", false}, AddressCase{"ff02::1", false}, AddressCase{"::ffff:127.0.0.1", false},
-    AddressCase{"::ffff:192.168.0.1", false}, AddressCase{"", false}, AddressCase{"not an address", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, PublicAddressTest,
+    ::testing::Values(AddressCase{"93.184.216.34", true}, AddressCase{"8.8.8.8", true}, AddressCase{"172.32.0.1", true},
+                      AddressCase{"100.128.0.1", true}, AddressCase{"2606:4700::1111", true}, AddressCase{"::ffff:8.8.8.8", true},
+                      AddressCase{"127.0.0.1", false}, AddressCase{"127.255.1.2", false}, AddressCase{"10.1.2.3", false},
+                      AddressCase{"172.16.0.1", false}, AddressCase{"172.31.255.255", false}, AddressCase{"192.168.1.1", false},
+                      AddressCase{"169.254.169.254", false}, AddressCase{"100.64.0.1", false}, AddressCase{"0.0.0.0", false},
+                      AddressCase{"224.0.0.1", false}, AddressCase{"::1", false}, AddressCase{"::", false},
+                      AddressCase{"fe80::1", false}, AddressCase{"fd00::1", false}, AddressCase{"ff02::1", false},
+                      AddressCase{"::ffff:127.0.0.1", false}, AddressCase{"::ffff:192.168.0.1", false}, AddressCase{"", false},
+                      AddressCase{"not an address", false}));
 
 INSTANTIATE_TEST_SUITE_P(BothStacks, HostilePeerTest, ::testing::Values(Stack::Net, Stack::Web),
                          [](const ::testing::TestParamInfo<Stack>& param) { return Name(param.param); });
@@ -334,7 +338,8 @@ TEST(ResponseLimitTest, ZeroIsRefusedBeforeAnyRequest) {
     Web::Http::HttpClient web;
     EXPECT_THROW(web.MaxResponseContentBufferSize(0), ArgumentOutOfRangeException);
     EXPECT_EQ(web.MaxResponseContentBufferSize(), Net::DefaultResponseLimit);
-    auto webRequest = std::make_shared<Web::Http::HttpRequestMessage>(Web::Http::HttpMethod::Get(), Net::Uri("http://127.0.0.1:1/"));
+    auto webRequest =
+        std::make_shared<Web::Http::HttpRequestMessage>(Web::Http::HttpMethod::Get(), Net::Uri("http://127.0.0.1:1/"));
     webRequest->MaxResponseContentBufferSize(0);
     EXPECT_THROW(Await(web.SendRequestAsync(webRequest)), ArgumentOutOfRangeException);
 }

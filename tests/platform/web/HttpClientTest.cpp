@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Statuses, WebHttpClientStatusTest,
 
 TEST_F(WebHttpClientTest, FormAndStringContentTravelWithTheirTypes) {
     auto form = Send(HttpMethod::Post(), "/echo",
-                     std::make_shared<HttpFormUrlEncodedContent>(std::vector<std::pair<std::string, std::string>>{
-                         {"b", "x y"}, {"a", "1&2=3"}, {"é", "~*"}}));
+                     std::make_shared<HttpFormUrlEncodedContent>(
+                         std::vector<std::pair<std::string, std::string>>{{"b", "x y"}, {"a", "1&2=3"}, {"é", "~*"}}));
     EXPECT_EQ(form->Content()->ReadAsStringAsync().Get(), "b=x+y&a=1%262%3D3&%C3%A9=~%2A");
 
     auto text = Send(HttpMethod::Put(), "/echo", std::make_shared<HttpStringContent>("grüße"));

@@ -11,12 +11,14 @@ const std::string Ipv4Heading = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUs
 
 std::string Ipv4Route(const std::string& iface, const std::string& destination, const std::string& flags, int metric,
                       const std::string& mask) {
-    return iface + "\t" + destination + "\t0100A8C0\t" + flags + "\t0\t0\t" + std::to_string(metric) + "\t" + mask + "\t0\t0\t0\n";
+    return iface + "\t" + destination + "\t0100A8C0\t" + flags + "\t0\t0\t" + std::to_string(metric) + "\t" + mask +
+           "\t0\t0\t0\n";
 }
 
-std::string Ipv6Route(const std::string& iface, const std::string& destination, const std::string& prefix, const std::string& flags) {
-    return destination + " " + prefix + " " + std::string(32, '0') + " 00 " + std::string(32, '0') + " 00000400 00000001 00000000 " +
-           flags + "     " + iface + "\n";
+std::string Ipv6Route(const std::string& iface, const std::string& destination, const std::string& prefix,
+                      const std::string& flags) {
+    return destination + " " + prefix + " " + std::string(32, '0') + " 00 " + std::string(32, '0') +
+           " 00000400 00000001 00000000 " + flags + "     " + iface + "\n";
 }
 
 InterfaceInfo Interface(const std::string& name, bool up, bool ipv4, bool globalIpv6 = false, bool loopback = false) {
@@ -56,31 +58,69 @@ TEST_P(ChooseInternetProfileTest, PicksTheInterfaceOfTheDefaultRoute) {
 const std::string Zero = "00000000";
 const std::string Zero6(32, '0');
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ChooseInternetProfileTest,
-    ::testing::Values(
-        ProfileCase{"Ipv4Default", {Interface("lo", true, true, false, true), Interface("eth0", true, true)},
-                    Ipv4Route("eth0", Zero, "0003", 100, Zero), "", "eth0", NetworkConnectivityLevel::InternetAccess},
-        ProfileCase{"LowestMetricWins", {Interface("eth0", true, true), Interface("wlan0", true, true)},
-                    Ipv4Route("eth0", Zero, "0003", 600, Zero) + Ipv4Route("wlan0", Zero, "0003", 100, Zero), "", "wlan0",
-                    NetworkConnectivityLevel::InternetAccess},
-        ProfileCase{"DownRouteInterfaceFallsBack", {Interface("eth0", false, true), Interface("wlan0", true, true)},
-                    Ipv4Route("eth0", Zero, "0003", 100, Zero), "", "wlan0", NetworkConnectivityLevel::LocalAccess},
-        ProfileCase{"OnlyASubnetRoute", {Interface("eth0", true, true)}, Ipv4Route("eth0", "0000A8C0", "0001", 0, "00FFFFFF"), "",
-                    "eth0", NetworkConnectivityLevel::LocalAccess},
-        ProfileCase{"RouteNotUp", {Interface("eth0", true, true)}, Ipv4Route("eth0", Zero, "0002", 0, Zero), "", "eth0",
-                    NetworkConnectivityLevel::LocalAccess},
-        ProfileCase{"Ipv6OnlyWithGlobalAddress", {Interface("eth0", true, false, true)}, "", Ipv6Route("eth0", Zero6, "00", "00000003"),
-                    "eth0", NetworkConnectivityLevel::InternetAccess},
-        ProfileCase{"Ipv6RouteWithoutGlobalAddress", {Interface("eth0", true, false, false)}, "",
-                    Ipv6Route("eth0", Zero6, "00", "00000003"), "eth0", NetworkConnectivityLevel::LocalAccess},
-        ProfileCase{"RejectRouteOnLoopbackOnly", {Interface("lo", true, true, true, true)}, "",
-                    Ipv6Route("lo", Zero6, "00", "00200200"), std::nullopt, NetworkConnectivityLevel::None},
-        ProfileCase{"NothingUp", {Interface("eth0", false, false)}, Ipv4Route("eth0", Zero, "0003", 0, Zero), "", std::nullopt,
-                    NetworkConnectivityLevel::None},
-        ProfileCase{"GarbledLinesAreSkipped", {Interface("eth0", true, true)}, "eth0 zz\n" + Ipv4Route("eth0", Zero, "zz", 0, Zero),
-                    "junk\n", "eth0", NetworkConnectivityLevel::LocalAccess}),
-    [](const auto& testCase) { return testCase.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, ChooseInternetProfileTest,
+                         ::testing::Values(ProfileCase{"Ipv4Default",
+                                                       {Interface("lo", true, true, false, true), Interface("eth0", true, true)},
+                                                       Ipv4Route("eth0", Zero, "0003", 100, Zero),
+                                                       "",
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::InternetAccess},
+                                           ProfileCase{"LowestMetricWins",
+                                                       {Interface("eth0", true, true), Interface("wlan0", true, true)},
+                                                       Ipv4Route("eth0", Zero, "0003", 600, Zero) +
+                                                           Ipv4Route("wlan0", Zero, "0003", 100, Zero),
+                                                       "",
+                                                       "wlan0",
+                                                       NetworkConnectivityLevel::InternetAccess},
+                                           ProfileCase{"DownRouteInterfaceFallsBack",
+                                                       {Interface("eth0", false, true), Interface("wlan0", true, true)},
+                                                       Ipv4Route("eth0", Zero, "0003", 100, Zero),
+                                                       "",
+                                                       "wlan0",
+                                                       NetworkConnectivityLevel::LocalAccess},
+                                           ProfileCase{"OnlyASubnetRoute",
+                                                       {Interface("eth0", true, true)},
+                                                       Ipv4Route("eth0", "0000A8C0", "0001", 0, "00FFFFFF"),
+                                                       "",
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::LocalAccess},
+                                           ProfileCase{"RouteNotUp",
+                                                       {Interface("eth0", true, true)},
+                                                       Ipv4Route("eth0", Zero, "0002", 0, Zero),
+                                                       "",
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::LocalAccess},
+                                           ProfileCase{"Ipv6OnlyWithGlobalAddress",
+                                                       {Interface("eth0", true, false, true)},
+                                                       "",
+                                                       Ipv6Route("eth0", Zero6, "00", "00000003"),
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::InternetAccess},
+                                           ProfileCase{"Ipv6RouteWithoutGlobalAddress",
+                                                       {Interface("eth0", true, false, false)},
+                                                       "",
+                                                       Ipv6Route("eth0", Zero6, "00", "00000003"),
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::LocalAccess},
+                                           ProfileCase{"RejectRouteOnLoopbackOnly",
+                                                       {Interface("lo", true, true, true, true)},
+                                                       "",
+                                                       Ipv6Route("lo", Zero6, "00", "00200200"),
+                                                       std::nullopt,
+                                                       NetworkConnectivityLevel::None},
+                                           ProfileCase{"NothingUp",
+                                                       {Interface("eth0", false, false)},
+                                                       Ipv4Route("eth0", Zero, "0003", 0, Zero),
+                                                       "",
+                                                       std::nullopt,
+                                                       NetworkConnectivityLevel::None},
+                                           ProfileCase{"GarbledLinesAreSkipped",
+                                                       {Interface("eth0", true, true)},
+                                                       "eth0 zz\n" + Ipv4Route("eth0", Zero, "zz", 0, Zero),
+                                                       "junk\n",
+                                                       "eth0",
+                                                       NetworkConnectivityLevel::LocalAccess}),
+                         [](const auto& testCase) { return testCase.param.name; });
 
 TEST(NetworkInformationTest, ReadsThisMachineWithoutFailing) {
     // Whatever the machine's network, the answer is a profile with a known level or none.

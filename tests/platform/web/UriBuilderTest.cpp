@@ -37,8 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Without an authority none is written, so the path does not turn into a host.
                       QueryCase{"mailto:a@b.test?old", "x=1", "mailto:a@b.test?x=1"},
                       QueryCase{"Quillora.TEST:8443", "x=1", "quillora.test:8443?x=1"},
-                      QueryCase{"Quillora.TEST:8%2ttps", "", "quillora.test:8%252ttps"},
-                      QueryCase{"x:/..//y", "q", "x:/.//y?q"},
+                      QueryCase{"Quillora.TEST:8%2ttps", "", "quillora.test:8%252ttps"}, QueryCase{"x:/..//y", "q", "x:/.//y?q"},
                       QueryCase{"file:///etc/hosts", "q", "file:///etc/hosts?q"}));
 
 TEST(UriBuilderTest, KeepsThePartsOfTheUri) {

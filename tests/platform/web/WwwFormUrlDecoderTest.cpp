@@ -25,17 +25,17 @@ TEST_P(WwwFormUrlDecoderTest, SplitsAndDecodesInOrder) {
     EXPECT_EQ(decoder.Size(), GetParam().expected.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, WwwFormUrlDecoderTest,
-    ::testing::Values(DecodeCase{"", {}}, DecodeCase{"?", {}}, DecodeCase{"?a=1&b=2", {{"a", "1"}, {"b", "2"}}},
-                      DecodeCase{"a=1&b=2", {{"a", "1"}, {"b", "2"}}},   // the "?" is optional
-                      DecodeCase{"b=2&a=1&b=3", {{"b", "2"}, {"a", "1"}, {"b", "3"}}},
-                      DecodeCase{"a=x+y&c=%26%3d%C3%A9", {{"a", "x y"}, {"c", "&=é"}}},
-                      DecodeCase{"flag&=v&e=", {{"flag", ""}, {"", "v"}, {"e", ""}}},
-                      DecodeCase{"a=1&&b=2&", {{"a", "1"}, {"b", "2"}}},
-                      DecodeCase{"a=b=c", {{"a", "b=c"}}},            // only the first "=" splits
-                      DecodeCase{"a=%FF", {{"a", "\xEF\xBF\xBD"}}},  // not UTF-8
-                      DecodeCase{"%2B=%2b", {{"+", "+"}}}));
+INSTANTIATE_TEST_SUITE_P(Table, WwwFormUrlDecoderTest,
+                         ::testing::Values(DecodeCase{"", {}}, DecodeCase{"?", {}},
+                                           DecodeCase{"?a=1&b=2", {{"a", "1"}, {"b", "2"}}},
+                                           DecodeCase{"a=1&b=2", {{"a", "1"}, {"b", "2"}}},  // the "?" is optional
+                                           DecodeCase{"b=2&a=1&b=3", {{"b", "2"}, {"a", "1"}, {"b", "3"}}},
+                                           DecodeCase{"a=x+y&c=%26%3d%C3%A9", {{"a", "x y"}, {"c", "&=é"}}},
+                                           DecodeCase{"flag&=v&e=", {{"flag", ""}, {"", "v"}, {"e", ""}}},
+                                           DecodeCase{"a=1&&b=2&", {{"a", "1"}, {"b", "2"}}},
+                                           DecodeCase{"a=b=c", {{"a", "b=c"}}},           // only the first "=" splits
+                                           DecodeCase{"a=%FF", {{"a", "\xEF\xBF\xBD"}}},  // not UTF-8
+                                           DecodeCase{"%2B=%2b", {{"+", "+"}}}));
 
 TEST(WwwFormUrlDecoderEdgeTest, GetFirstValueByNameTakesTheFirstAndFailsForAMissingName) {
     const WwwFormUrlDecoder decoder("?b=2&a=1&b=3&B=4");

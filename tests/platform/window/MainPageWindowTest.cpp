@@ -256,7 +256,8 @@ TEST_F(WindowTest, TheKeyboardAloneReachesARoomThroughTheGridAndOpensIt) {
     const double rowTop = Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y;
     Key(Qt::Key_Down);
     ASSERT_GT(focusedIndex(), 1);
-    EXPECT_GT(Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y, rowTop) << "a row down";
+    EXPECT_GT(Input::FocusManager::GetFocusedElement()->TransformToVisual(nullptr).TransformPoint({0, 0}).Y, rowTop)
+        << "a row down";
     Shot("keyboard-focus");
     const auto viewer = grid->ScrollHost();
     for (int i = 0; i < 4; ++i) Key(Qt::Key_Down);
@@ -283,8 +284,8 @@ namespace {
 
 const QPointingDevice& Finger() {
     static const QPointingDevice* device =
-        new QPointingDevice(QStringLiteral("test finger"), 4242, QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
-                            QInputDevice::Capability::Position, 1, 0);
+        new QPointingDevice(QStringLiteral("test finger"), 4242, QInputDevice::DeviceType::TouchScreen,
+                            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 1, 0);
     return *device;
 }
 
@@ -325,12 +326,14 @@ TEST_F(WindowTest, DraggingTheScrollBarsThumbScrollsAndOpensNothing) {
     const QRect rect = WindowRect(*viewer);
     const QPointF grip(rect.right() - 4, rect.top() + 10);
     MouseMove(grip);
-    QMouseEvent press(QEvent::MouseButtonPress, grip, Backend().Window().mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, grip, Backend().Window().mapToGlobal(grip), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     Send(press);
     const QPointF end(grip.x(), rect.bottom() + 50);
     QMouseEvent move(QEvent::MouseMove, end, Backend().Window().mapToGlobal(end), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     Send(move);
-    QMouseEvent release(QEvent::MouseButtonRelease, end, Backend().Window().mapToGlobal(end), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, end, Backend().Window().mapToGlobal(end), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     Send(release);
     EXPECT_EQ(viewer->VerticalOffset(), viewer->ScrollableHeight()) << "dragged past the end: at the end";
     PumpWindow([] { return false; }, std::chrono::milliseconds(200));

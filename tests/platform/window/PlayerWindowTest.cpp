@@ -33,11 +33,13 @@ TEST_F(PlayerWindowTest, TheVideoRectangleIsOpaqueAndMovesAndTheHeaderGoesBack) 
     ASSERT_NE(page, nullptr);
     const auto element = page->FindName("MediaPlayerElement").try_as<MediaPlayerElement>();
     ASSERT_NE(element, nullptr);
-    ASSERT_TRUE(PumpWindow([&] {
-        Backend().Grab();
-        const auto player = element->MediaPlayer();
-        return player && player->CurrentVideoFrame().has_value();
-    }, std::chrono::seconds(30)));
+    ASSERT_TRUE(PumpWindow(
+        [&] {
+            Backend().Grab();
+            const auto player = element->MediaPlayer();
+            return player && player->CurrentVideoFrame().has_value();
+        },
+        std::chrono::seconds(30)));
     const auto player = element->MediaPlayer();
     const auto first = player->CurrentVideoFrame()->serial;
     const QImage one = Shot("video-1");
@@ -63,8 +65,9 @@ TEST_F(PlayerWindowTest, TheVideoRectangleIsOpaqueAndMovesAndTheHeaderGoesBack) 
     // Once nothing else moves, a new picture repaints the video's rectangle and nothing more.
     const QRect area = WindowRect(*element).intersected(QRect(QPoint(0, 0), Backend().Window().size()));
     const auto serial = player->CurrentVideoFrame()->serial;
-    EXPECT_TRUE(PumpWindow([&] { return player->CurrentVideoFrame()->serial > serial + 2 && Backend().LastPaintedRegion() == QRegion(area); },
-                           std::chrono::seconds(20)))
+    EXPECT_TRUE(PumpWindow(
+        [&] { return player->CurrentVideoFrame()->serial > serial + 2 && Backend().LastPaintedRegion() == QRegion(area); },
+        std::chrono::seconds(20)))
         << "the last frame painted " << Backend().LastPaintedRegion().boundingRect().width() << " x "
         << Backend().LastPaintedRegion().boundingRect().height() << ", the video is " << area.width() << " x " << area.height();
     // What shows is still the whole window: the header kept from the last whole frame, the picture under it.
@@ -101,8 +104,8 @@ TEST_F(PlayerWindowTest, FTogglesFullScreenAndEscapeLeavesItUpAndMChangeTheSound
     Key(Qt::Key_Escape);
     EXPECT_FALSE(view.IsFullScreenMode());
     const QPointF middle = At(*element);
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, middle, Backend().Window().mapToGlobal(middle), Qt::LeftButton, Qt::LeftButton,
-                            Qt::NoModifier);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, middle, Backend().Window().mapToGlobal(middle), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
     Send(doubleClick);
     EXPECT_TRUE(view.IsFullScreenMode()) << "a double click on the video";
     Send(doubleClick);
@@ -157,19 +160,15 @@ class BackWayTest : public PlayerWindowTest, public ::testing::WithParamInterfac
 TEST_P(BackWayTest, EachWayBackLeavesThePlayerPage) {
     ASSERT_NE(OpenFirstRoomByClick(), nullptr);
     switch (GetParam()) {
-        case BackWay::AltLeft:
-            Key(Qt::Key_Left, {}, Qt::AltModifier);
-            break;
-        case BackWay::MouseBackButton: {
-            const QPointF at(400, 300);
-            QMouseEvent press(QEvent::MouseButtonPress, at, Backend().Window().mapToGlobal(at), Qt::BackButton, Qt::BackButton,
-                              Qt::NoModifier);
-            Send(press);
-            break;
-        }
-        case BackWay::Backspace:
-            Key(Qt::Key_Backspace);
-            break;
+    case BackWay::AltLeft: Key(Qt::Key_Left, {}, Qt::AltModifier); break;
+    case BackWay::MouseBackButton: {
+        const QPointF at(400, 300);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Backend().Window().mapToGlobal(at), Qt::BackButton, Qt::BackButton,
+                          Qt::NoModifier);
+        Send(press);
+        break;
+    }
+    case BackWay::Backspace: Key(Qt::Key_Backspace); break;
     }
     EXPECT_TRUE(PumpWindow([&] { return Shown<Quillora::MainPage>() != nullptr; }));
 }

@@ -82,7 +82,8 @@ TEST_F(ProgramWindowTest, CtrlCEndsTheWindowedProgramCleanlyAndItsWindowStateIsK
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const auto lines = AppTests::ReadLines(root / "data" / "LocalState" / "window-state");
     // The offscreen screen is smaller than the first run's size: the window took what fits.
-    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("width=", 0) == 0; }), lines.end());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("width=", 0) == 0; }),
+              lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "volume=1"), lines.end());
 }
 

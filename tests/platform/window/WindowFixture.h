@@ -40,7 +40,8 @@ inline WindowBackend& Backend() {
         static char* argv[] = {name, nullptr};
         Platform::Windowing::WindowOptions options;
         options.audio = false;
-        options.stateFile = (std::filesystem::temp_directory_path() / ("quillora-window-state-" + std::to_string(::getpid()))).string();
+        options.stateFile =
+            (std::filesystem::temp_directory_path() / ("quillora-window-state-" + std::to_string(::getpid()))).string();
         auto* made = new WindowBackend(argc, argv, options);  // lives for the whole test program, as Qt's application does
         made->Show();
         return made;
@@ -61,7 +62,8 @@ protected:
         // Hover animations run on the window's frames: let them end before the dispatcher is drained without them.
         QEvent leave(QEvent::Leave);
         Send(leave);
-        PumpWindow([] { return Platform::Composition::Compositor::Default().RunningAnimationCount() == 0; }, std::chrono::seconds(5));
+        PumpWindow([] { return Platform::Composition::Compositor::Default().RunningAnimationCount() == 0; },
+                   std::chrono::seconds(5));
         AppTest::TearDown();
     }
 
@@ -97,7 +99,8 @@ protected:
 
     static void Click(QPointF at) {
         MouseMove(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, Backend().Window().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Backend().Window().mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         Send(press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, Backend().Window().mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                             Qt::NoModifier);

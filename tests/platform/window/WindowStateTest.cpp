@@ -18,7 +18,8 @@ protected:
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    std::filesystem::path folder = std::filesystem::temp_directory_path() / ("quillora-window-state-test-" + std::to_string(::getpid()));
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quillora-window-state-test-" + std::to_string(::getpid()));
     std::filesystem::path file = folder / "LocalState" / "window-state";
 };
 

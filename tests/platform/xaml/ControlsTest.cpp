@@ -83,14 +83,17 @@ TEST_P(ScrollIntoViewTest, MovesTheLeastOrToTheLeadingEdge) {
     list->ScrollIntoView(box_value(items->Items()[static_cast<std::size_t>(c.index)]), c.alignment);
     EXPECT_EQ(list->ScrollHost()->VerticalOffset(), c.expectedOffset);
     EXPECT_NE(list->ContainerFromIndex(c.index), nullptr);
-    EXPECT_EQ(list->ContainerFromItem(box_value(items->Items()[static_cast<std::size_t>(c.index)])), list->ContainerFromIndex(c.index));
+    EXPECT_EQ(list->ContainerFromItem(box_value(items->Items()[static_cast<std::size_t>(c.index)])),
+              list->ContainerFromIndex(c.index));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ScrollIntoViewTest, ::testing::Values(
-    IntoViewCase{20, ScrollIntoViewAlignment::Default, 0, 21 * 50 - 500},   // below: its bottom at the viewport's bottom
-    IntoViewCase{5, ScrollIntoViewAlignment::Default, 1000, 250},          // above: its top at the viewport's top
-    IntoViewCase{12, ScrollIntoViewAlignment::Default, 400, 400},          // already in view: no move
-    IntoViewCase{12, ScrollIntoViewAlignment::Leading, 400, 600},
-    IntoViewCase{99, ScrollIntoViewAlignment::Leading, 0, 5000 - 500}));   // clamped to the scrollable height
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScrollIntoViewTest,
+    ::testing::Values(IntoViewCase{20, ScrollIntoViewAlignment::Default, 0,
+                                   21 * 50 - 500},                                   // below: its bottom at the viewport's bottom
+                      IntoViewCase{5, ScrollIntoViewAlignment::Default, 1000, 250},  // above: its top at the viewport's top
+                      IntoViewCase{12, ScrollIntoViewAlignment::Default, 400, 400},  // already in view: no move
+                      IntoViewCase{12, ScrollIntoViewAlignment::Leading, 400, 600},
+                      IntoViewCase{99, ScrollIntoViewAlignment::Leading, 0, 5000 - 500}));  // clamped to the scrollable height
 
 }  // namespace

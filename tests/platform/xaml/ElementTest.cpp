@@ -44,7 +44,8 @@ TEST(RoutedEventTest, BubblesToAncestorsAndStopsAtHandledUnlessAskedForHandledTo
     });
     inner->Tapped([&](const IInspectable&, Input::TappedRoutedEventArgs&) { seen.push_back("inner-second"); });
     outer->Tapped([&](const IInspectable&, Input::TappedRoutedEventArgs&) { seen.push_back("outer"); });
-    outer->AddHandler(UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs&) { seen.push_back("outer-too"); }, true);
+    outer->AddHandler(
+        UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs&) { seen.push_back("outer-too"); }, true);
     InputInjector::Tap(*leaf);
     EXPECT_EQ(seen, (std::vector<std::string>{"leaf", "inner", "inner-second", "outer-too"}));
 }
@@ -52,8 +53,10 @@ TEST(RoutedEventTest, BubblesToAncestorsAndStopsAtHandledUnlessAskedForHandledTo
 TEST(RoutedEventTest, PointerEventsCarryTheDeviceType) {
     auto leaf = Box(10, 10);
     std::vector<Platform::Devices::Input::PointerDeviceType> types;
-    leaf->PointerEntered([&](const IInspectable&, Input::PointerRoutedEventArgs& e) { types.push_back(e.Pointer().PointerDeviceType()); });
-    leaf->PointerExited([&](const IInspectable&, Input::PointerRoutedEventArgs& e) { types.push_back(e.Pointer().PointerDeviceType()); });
+    leaf->PointerEntered(
+        [&](const IInspectable&, Input::PointerRoutedEventArgs& e) { types.push_back(e.Pointer().PointerDeviceType()); });
+    leaf->PointerExited(
+        [&](const IInspectable&, Input::PointerRoutedEventArgs& e) { types.push_back(e.Pointer().PointerDeviceType()); });
     InputInjector::PointerEnter(*leaf, Input::PointerDeviceType::Mouse);
     InputInjector::PointerExit(*leaf, Input::PointerDeviceType::Touch);
     EXPECT_EQ(types, (std::vector{Input::PointerDeviceType::Mouse, Input::PointerDeviceType::Touch}));
@@ -64,8 +67,10 @@ TEST(RoutedEventTest, ManipulationReportsDeltasAndCumulativeTranslation) {
     leaf->ManipulationMode(Input::ManipulationModes::TranslateX);
     std::vector<double> deltas;
     double total = 0;
-    leaf->ManipulationDelta([&](const IInspectable&, Input::ManipulationDeltaRoutedEventArgs& e) { deltas.push_back(e.Delta().Translation.X); });
-    leaf->ManipulationCompleted([&](const IInspectable&, Input::ManipulationCompletedRoutedEventArgs& e) { total = e.Cumulative().Translation.X; });
+    leaf->ManipulationDelta(
+        [&](const IInspectable&, Input::ManipulationDeltaRoutedEventArgs& e) { deltas.push_back(e.Delta().Translation.X); });
+    leaf->ManipulationCompleted(
+        [&](const IInspectable&, Input::ManipulationCompletedRoutedEventArgs& e) { total = e.Cumulative().Translation.X; });
     InputInjector::Manipulate(*leaf, {{3, 0}, {4, 0}});
     EXPECT_EQ(deltas, (std::vector<double>{3, 4}));
     EXPECT_EQ(total, 7);
@@ -129,9 +134,12 @@ TEST_F(LayoutTest, WindowContentIsLoadedAfterItsFirstLayoutWithSizesSet) {
     auto child = Box(40, 30);
     root->Children().Append(child);
     std::vector<std::string> events;
-    child->Loading([&](const IInspectable&, const IInspectable&) { events.push_back("loading " + std::to_string(child->ActualWidth())); });
-    child->SizeChanged([&](const IInspectable&, SizeChangedEventArgs& e) { events.push_back("size " + std::to_string(e.NewSize().Width)); });
-    child->Loaded([&](const IInspectable&, RoutedEventArgs&) { events.push_back("loaded " + std::to_string(child->ActualWidth())); });
+    child->Loading(
+        [&](const IInspectable&, const IInspectable&) { events.push_back("loading " + std::to_string(child->ActualWidth())); });
+    child->SizeChanged(
+        [&](const IInspectable&, SizeChangedEventArgs& e) { events.push_back("size " + std::to_string(e.NewSize().Width)); });
+    child->Loaded(
+        [&](const IInspectable&, RoutedEventArgs&) { events.push_back("loaded " + std::to_string(child->ActualWidth())); });
     Window::Current().Content(root);
     Platform::Async::Dispatcher::UI().RunUntilIdle();
     EXPECT_EQ(events, (std::vector<std::string>{"loading 0.000000", "size 40.000000", "loaded 40.000000"}));
@@ -139,7 +147,8 @@ TEST_F(LayoutTest, WindowContentIsLoadedAfterItsFirstLayoutWithSizesSet) {
 
 TEST_F(LayoutTest, GridOfTenThousandRealisesOnlyNearTheViewportAndRecyclesOnScroll) {
     auto list = std::make_shared<Platform::Mvvm::ObservableCollection<std::string>>();
-    for (int i = 0; i < 10000; ++i) const_cast<Platform::Mvvm::ObservableCollection<std::string>&>(*list).Add("item " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i)
+        const_cast<Platform::Mvvm::ObservableCollection<std::string>&>(*list).Add("item " + std::to_string(i));
     auto grid = std::make_shared<GridView>();
     grid->ItemTemplate(std::make_shared<DataTemplate>([] { return Box(100, 50); }));
     grid->ItemsSource(list);

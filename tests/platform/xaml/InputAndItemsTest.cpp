@@ -25,7 +25,8 @@ TEST(TypingTest, EachCharacterIsOneUserChangeAndCodeChangesSayProgrammatic) {
     InputInjector::TypeText(*box, "aé");
     box->Text("");
     using R = AutoSuggestionBoxTextChangeReason;
-    EXPECT_EQ(changes, (std::vector<std::pair<std::string, R>>{{"a", R::UserInput}, {"aé", R::UserInput}, {"", R::ProgrammaticChange}}));
+    EXPECT_EQ(changes,
+              (std::vector<std::pair<std::string, R>>{{"a", R::UserInput}, {"aé", R::UserInput}, {"", R::ProgrammaticChange}}));
 }
 
 TEST(HitTestTest, FindsTheTopmostVisibleElementUnderThePoint) {
@@ -66,7 +67,8 @@ TEST(ItemsSourceTest, AListOfAnUnknownTypeIsRefusedAndTheOldListKept) {
 }
 
 struct Holder {
-    std::shared_ptr<Platform::Mvvm::ObservableCollection<int>> numbers = std::make_shared<Platform::Mvvm::ObservableCollection<int>>();
+    std::shared_ptr<Platform::Mvvm::ObservableCollection<int>> numbers =
+        std::make_shared<Platform::Mvvm::ObservableCollection<int>>();
 };
 
 TEST(ItemsSourceTest, ABindableListPropertyMakesItsElementTypeUsable) {

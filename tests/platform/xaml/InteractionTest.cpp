@@ -143,23 +143,23 @@ TEST_P(CaretTest, EditsHappenAtTheCaretBetweenCodePoints) {
         ++changes;
     });
     switch (c.edit) {
-        case Edit::Insert: box->InsertText(c.inserted); break;
-        case Edit::Backward: box->DeleteBackward(); break;
-        case Edit::Forward: box->DeleteForward(); break;
+    case Edit::Insert: box->InsertText(c.inserted); break;
+    case Edit::Backward: box->DeleteBackward(); break;
+    case Edit::Forward: box->DeleteForward(); break;
     }
     EXPECT_EQ(box->Text(), c.expected);
     EXPECT_EQ(box->CaretIndex(), c.expectedCaret);
     EXPECT_EQ(changes, c.changes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CaretTest, ::testing::Values(
-    CaretCase{"ab", 1, Edit::Insert, "é", "aéb", 2, 1},
-    CaretCase{"日本", 1, Edit::Backward, "", "本", 0, 1},
-    CaretCase{"日本", 1, Edit::Forward, "", "日", 1, 1},
-    CaretCase{"ab", 0, Edit::Backward, "", "ab", 0, 0},      // nothing before the caret
-    CaretCase{"ab", 2, Edit::Forward, "", "ab", 2, 0},       // nothing after it
-    CaretCase{"ab", 9, Edit::Insert, "c", "abc", 3, 1},      // a caret past the end stands at the end
-    CaretCase{"a", 1, Edit::Insert, "\xF0\x9F\x8E\xAE", "a\xF0\x9F\x8E\xAE", 2, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CaretTest,
+    ::testing::Values(CaretCase{"ab", 1, Edit::Insert, "é", "aéb", 2, 1}, CaretCase{"日本", 1, Edit::Backward, "", "本", 0, 1},
+                      CaretCase{"日本", 1, Edit::Forward, "", "日", 1, 1},
+                      CaretCase{"ab", 0, Edit::Backward, "", "ab", 0, 0},  // nothing before the caret
+                      CaretCase{"ab", 2, Edit::Forward, "", "ab", 2, 0},   // nothing after it
+                      CaretCase{"ab", 9, Edit::Insert, "c", "abc", 3, 1},  // a caret past the end stands at the end
+                      CaretCase{"a", 1, Edit::Insert, "\xF0\x9F\x8E\xAE", "a\xF0\x9F\x8E\xAE", 2, 1}));
 
 TEST_F(InteractionTest, HitTestingStopsAtAScrollViewersViewport) {
     auto viewer = std::make_shared<ScrollViewer>();

@@ -57,9 +57,9 @@ TEST(ContentTemplateRootTest, OnlyARootMadeFromTheTemplateCounts) {
 TEST(ListHeaderTest, TheHeaderSitsInAContentControlAndReportsItsChanges) {
     auto list = std::make_shared<ListView>();
     std::vector<IInspectable> seen;
-    list->RegisterPropertyChangedCallback(ListViewBase::HeaderProperty(), [&](DependencyObject& sender, const DependencyProperty& dp) {
-        seen.push_back(sender.GetValue(dp));
-    });
+    list->RegisterPropertyChangedCallback(
+        ListViewBase::HeaderProperty(),
+        [&](DependencyObject& sender, const DependencyProperty& dp) { seen.push_back(sender.GetValue(dp)); });
     auto header = Box(100, 40);
     list->Header(IInspectable(header));
     ASSERT_NE(header->Parent(), nullptr);

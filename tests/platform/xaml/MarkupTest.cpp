@@ -76,14 +76,16 @@ public:
     std::vector<std::string> connected;
     std::vector<std::string> raised;
 
-    void Connect(std::string_view eventName, std::string_view handlerName, const std::shared_ptr<DependencyObject>& target) override {
+    void Connect(std::string_view eventName, std::string_view handlerName,
+                 const std::shared_ptr<DependencyObject>& target) override {
         connected.push_back(std::string(eventName) + ":" + std::string(handlerName));
         if (handlerName == "List_ItemClick") {
             std::dynamic_pointer_cast<ListView>(target)->ItemClick([this](const IInspectable&, ItemClickEventArgs& e) {
                 raised.push_back("click " + unbox_value<std::string>(e.ClickedItem()));
             });
         } else if (handlerName == "Flagged_Tapped") {
-            std::dynamic_pointer_cast<UIElement>(target)->Tapped([this](const IInspectable&, Input::TappedRoutedEventArgs&) { raised.push_back("tap"); });
+            std::dynamic_pointer_cast<UIElement>(target)->Tapped(
+                [this](const IInspectable&, Input::TappedRoutedEventArgs&) { raised.push_back("tap"); });
         }
     }
 };
@@ -99,14 +101,15 @@ using Tests::SourceModel;
 
 void RegisterTestTypes() {
     static const bool done = [] {
-        auto& converter = Markup::XamlTypeRegistry::Register("Tests.BoolToVisibility", typeid(Tests::BoolToVisibility), std::nullopt, [] {
-            return IInspectable(std::shared_ptr<Data::IValueConverter>(std::make_shared<Tests::BoolToVisibility>()));
-        });
+        auto& converter = Markup::XamlTypeRegistry::Register(
+            "Tests.BoolToVisibility", typeid(Tests::BoolToVisibility), std::nullopt,
+            [] { return IInspectable(std::shared_ptr<Data::IValueConverter>(std::make_shared<Tests::BoolToVisibility>())); });
         (void)converter;
         Data::BindableRegistry::Register<SourceModel>()
             .Property("Title", [](SourceModel& m) { return m.Title(); })
-            .Property("IsBusy", [](SourceModel& m) { return m.IsBusy(); },
-                      [](SourceModel& m, const IInspectable& v) { m.IsBusy(unbox_value<bool>(v)); })
+            .Property(
+                "IsBusy", [](SourceModel& m) { return m.IsBusy(); },
+                [](SourceModel& m, const IInspectable& v) { m.IsBusy(unbox_value<bool>(v)); })
             .Property("Flag", [](SourceModel& m) { return m.Flag(); })
             .Property("Count", [](SourceModel& m) { return m.Count(); })
             .Property("Items", [](SourceModel& m) { return m.Items(); });
@@ -238,15 +241,17 @@ TEST_P(BadMarkupTest, FailsWithAClearMessage) {
     }
 }
 
-#define NS R"( xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml")"
-INSTANTIATE_TEST_SUITE_P(Table, BadMarkupTest, ::testing::Values(
-    BadMarkupCase{"broken xml", "<Grid" NS "><TextBlock></Grid>", "line 1"},
-    BadMarkupCase{"unknown type", "<Grid" NS ">\n<Gird/></Grid>", "Unknown type: Gird (line 2)"},
-    BadMarkupCase{"unknown member", "<Grid" NS " Widht=\"3\"/>", "Unknown member Widht"},
-    BadMarkupCase{"bad number", "<Grid" NS " Width=\"wide\"/>", "Not a number"},
-    BadMarkupCase{"bad enum", "<Grid" NS " Visibility=\"Hidden\"/>", "Unknown value: Hidden"},
-    BadMarkupCase{"missing resource", "<Grid" NS " Style=\"{StaticResource Nope}\"/>", "Nope"},
-    BadMarkupCase{"handler without page", "<Grid" NS " Tapped=\"OnTap\"/>", "OnTap"}));
+#define NS \
+    R"( xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml")"
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMarkupTest,
+    ::testing::Values(BadMarkupCase{"broken xml", "<Grid" NS "><TextBlock></Grid>", "line 1"},
+                      BadMarkupCase{"unknown type", "<Grid" NS ">\n<Gird/></Grid>", "Unknown type: Gird (line 2)"},
+                      BadMarkupCase{"unknown member", "<Grid" NS " Widht=\"3\"/>", "Unknown member Widht"},
+                      BadMarkupCase{"bad number", "<Grid" NS " Width=\"wide\"/>", "Not a number"},
+                      BadMarkupCase{"bad enum", "<Grid" NS " Visibility=\"Hidden\"/>", "Unknown value: Hidden"},
+                      BadMarkupCase{"missing resource", "<Grid" NS " Style=\"{StaticResource Nope}\"/>", "Nope"},
+                      BadMarkupCase{"handler without page", "<Grid" NS " Tapped=\"OnTap\"/>", "OnTap"}));
 
 TEST(AppPackageTest, AddressesOutsideThePackageAreNotFound) {
     EXPECT_THROW(Markup::AppPackage::ReadText("ms-appx:///../etc/passwd"), Platform::FileNotFoundException);
@@ -273,7 +278,8 @@ TEST(VisualStateMarkupTest, ActiveTriggerAppliesItsStateAndLeavingRestoresTheLoc
     </VisualStateGroup>
   </VisualStateManager.VisualStateGroups>
   <Grid x:Name="Box" Width="100"/>
-</Grid>)").as<Grid>();
+</Grid>)")
+                          .as<Grid>();
     const auto box = root->FindName("Box").as<Grid>();
     const auto& groups = VisualStateManager::GetVisualStateGroups(*root);
     ASSERT_EQ(groups.size(), 1u);

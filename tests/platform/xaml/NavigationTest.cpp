@@ -118,14 +118,13 @@ TEST_P(FrameCacheModeTest, AReturnShowsTheKeptPageOrAFreshOne) {
     EXPECT_EQ(frame->Content().try_as<ModePageA>() == first, GetParam().kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, FrameCacheModeTest,
-    ::testing::Values(CacheCase{"Disabled", NavigationCacheMode::Disabled, 10, false},
-                      CacheCase{"Enabled", NavigationCacheMode::Enabled, 10, true},
-                      CacheCase{"EnabledWithoutRoom", NavigationCacheMode::Enabled, 0, false},
-                      CacheCase{"Required", NavigationCacheMode::Required, 10, true},
-                      CacheCase{"RequiredWithoutRoom", NavigationCacheMode::Required, 0, true}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Modes, FrameCacheModeTest,
+                         ::testing::Values(CacheCase{"Disabled", NavigationCacheMode::Disabled, 10, false},
+                                           CacheCase{"Enabled", NavigationCacheMode::Enabled, 10, true},
+                                           CacheCase{"EnabledWithoutRoom", NavigationCacheMode::Enabled, 0, false},
+                                           CacheCase{"Required", NavigationCacheMode::Required, 10, true},
+                                           CacheCase{"RequiredWithoutRoom", NavigationCacheMode::Required, 0, true}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(FrameCacheTest, EnabledPagesBeyondTheCacheSizeGoLeastRecentlyShownFirstAndRequiredOnesStay) {
     frame->CacheSize(1);

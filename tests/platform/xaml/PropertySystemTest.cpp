@@ -27,7 +27,8 @@ public:
         return p;
     }
     static const DependencyProperty& PlainProperty() {
-        static const auto& p = DependencyProperty::RegisterAttached("Plain", xaml_typename<IInspectable>(), xaml_typename<Owner>());
+        static const auto& p =
+            DependencyProperty::RegisterAttached("Plain", xaml_typename<IInspectable>(), xaml_typename<Owner>());
         return p;
     }
     struct Change {
@@ -90,7 +91,8 @@ TEST_F(PropertySystemTest, ReferencesCompareByIdentityValuesByContent) {
     object->SetValue(Owner::PlainProperty(), box_value(std::string("x")));
     object->SetValue(Owner::PlainProperty(), box_value("x"));
     int calls = 0;
-    object->RegisterPropertyChangedCallback(Owner::PlainProperty(), [&](DependencyObject&, const DependencyProperty&) { ++calls; });
+    object->RegisterPropertyChangedCallback(Owner::PlainProperty(),
+                                            [&](DependencyObject&, const DependencyProperty&) { ++calls; });
     object->SetValue(Owner::PlainProperty(), box_value(std::string("x")));
     EXPECT_EQ(calls, 0);
     object->SetValue(Owner::PlainProperty(), IInspectable(b));
@@ -100,10 +102,11 @@ TEST_F(PropertySystemTest, ReferencesCompareByIdentityValuesByContent) {
 
 TEST_F(PropertySystemTest, RegisteredCallbacksRunAfterMetadataAndCanBeRemoved) {
     std::vector<std::string> order;
-    const auto token = object->RegisterPropertyChangedCallback(Owner::CountProperty(), [&](DependencyObject& sender, const DependencyProperty& dp) {
-        order.push_back("registered " + std::to_string(unbox_value<int>(sender.GetValue(dp))) + " after " +
-                        std::to_string(Owner::Changes().size()));
-    });
+    const auto token = object->RegisterPropertyChangedCallback(
+        Owner::CountProperty(), [&](DependencyObject& sender, const DependencyProperty& dp) {
+            order.push_back("registered " + std::to_string(unbox_value<int>(sender.GetValue(dp))) + " after " +
+                            std::to_string(Owner::Changes().size()));
+        });
     object->SetValue(Owner::CountProperty(), box_value(9));
     object->UnregisterPropertyChangedCallback(Owner::CountProperty(), token);
     object->SetValue(Owner::CountProperty(), box_value(10));
@@ -112,7 +115,8 @@ TEST_F(PropertySystemTest, RegisteredCallbacksRunAfterMetadataAndCanBeRemoved) {
 
 TEST_F(PropertySystemTest, DuplicateRegistrationIsRefused) {
     (void)Owner::CountProperty();
-    EXPECT_THROW(DependencyProperty::RegisterAttached("Count", xaml_typename<int>(), xaml_typename<Owner>()), Platform::ArgumentException);
+    EXPECT_THROW(DependencyProperty::RegisterAttached("Count", xaml_typename<int>(), xaml_typename<Owner>()),
+                 Platform::ArgumentException);
     EXPECT_EQ(DependencyProperty::Find(xaml_typename<Owner>().Type, "Count"), &Owner::CountProperty());
 }
 

@@ -95,12 +95,15 @@ TEST_F(ServiceElementsTest, MarkupMakesEachElementWithItsPropertiesAndLoadsThePi
       xmlns:UI="using:Microsoft.Advertising.WinRT.UI"
       xmlns:controls="using:Microsoft.Toolkit.Uwp.UI.Controls">
   <Grid.Resources>
-    <ImageBrush x:Key="Frame" ImageSource=")" + *room.data5 + R"("/>
+    <ImageBrush x:Key="Frame" ImageSource=")" +
+                             *room.data5 + R"("/>
   </Grid.Resources>
   <MediaPlayerElement x:Name="Player"/>
   <UI:AdControl x:Name="Banner" AdUnitId="unit-1" ApplicationId="app-1"/>
-  <controls:ImageEx x:Name="Cover" Source=")" + *room.cover_m + R"("/>
-  <Image x:Name="Plain" Source=")" + *room.cover_l + R"("/>
+  <controls:ImageEx x:Name="Cover" Source=")" +
+                             *room.cover_m + R"("/>
+  <Image x:Name="Plain" Source=")" +
+                             *room.cover_l + R"("/>
 </Grid>)";
     const auto root = Markup::XamlReader::Load(xaml).as<Controls::Grid>();
     ASSERT_NE(root, nullptr);
@@ -123,7 +126,8 @@ TEST_F(ServiceElementsTest, MarkupMakesEachElementWithItsPropertiesAndLoadsThePi
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->UriSource(), *room.data5);
 
-    const auto plain = std::dynamic_pointer_cast<Media::Imaging::BitmapImage>(root->FindName("Plain").as<Controls::Image>()->Source());
+    const auto plain =
+        std::dynamic_pointer_cast<Media::Imaging::BitmapImage>(root->FindName("Plain").as<Controls::Image>()->Source());
     ASSERT_NE(plain, nullptr);
 
     ASSERT_TRUE(PumpUntil([&] {
@@ -139,7 +143,8 @@ TEST_F(ServiceElementsTest, MarkupMakesEachElementWithItsPropertiesAndLoadsThePi
 
 TEST_F(ServiceElementsTest, AnAddressBoundToAnImageSourceBecomesAPictureAndAnEmptyOneNone) {
     const auto& room = RoomWithCover();
-    const auto source = Markup::XamlTypeRegistry::ConvertForTarget(box_value(" " + *room.data5 + " "), typeid(Media::ImageSource));
+    const auto source =
+        Markup::XamlTypeRegistry::ConvertForTarget(box_value(" " + *room.data5 + " "), typeid(Media::ImageSource));
     const auto bitmap = source.try_as<Media::Imaging::BitmapImage>();
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->UriSource(), *room.data5);
@@ -190,7 +195,8 @@ TEST_P(ImageExSourceTest, LoadsWhatItsSourceNamesAndTakesThePictureSizeOnlyWhenO
 INSTANTIATE_TEST_SUITE_P(
     Table, ImageExSourceTest,
     ::testing::Values(
-        PictureCase{"Text", [] { return box_value(Host + "/cover/11.jpg"); }, "/cover/11.jpg", std::nullopt, PictureState::Opened},
+        PictureCase{"Text", [] { return box_value(Host + "/cover/11.jpg"); }, "/cover/11.jpg", std::nullopt,
+                    PictureState::Opened},
         PictureCase{"PaddedText", [] { return box_value("  " + Host + "/cover/12_frame.png\n"); }, "/cover/12_frame.png",
                     std::nullopt, PictureState::Opened},
         PictureCase{"ImageSource", [] { return IInspectable(std::make_shared<Media::ImageSource>(Host + "/cover/13.jpg")); },
@@ -214,7 +220,8 @@ TEST_F(ServiceElementsTest, ARecycledImageShowsOnlyItsNewestPictureWhateverOrder
     int changes = 0;
     image->PictureChanged([&](ImageEx&) { ++changes; });
 
-    ASSERT_TRUE(PumpUntil([&] { return old->State() != PictureState::Loading && image->Picture()->State() != PictureState::Loading; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return old->State() != PictureState::Loading && image->Picture()->State() != PictureState::Loading; }));
     Platform::Async::Dispatcher::UI().RunUntilIdle();
     EXPECT_EQ(image->Picture()->Address(), Host + "/cover/22_frame.png");
     EXPECT_EQ(changes, 1) << "the old picture's late load is no change of this element";
@@ -326,7 +333,8 @@ TEST_F(ElementVisualTest, EachElementHasOneVisualThatStartsAtItsOpacityFollowsIt
     EXPECT_FALSE(weak.expired());
     gone.reset();
     EXPECT_TRUE(weak.expired());
-    EXPECT_THROW(Hosting::ElementCompositionPreview::GetElementVisual(std::shared_ptr<UIElement>()), Platform::ArgumentNullException);
+    EXPECT_THROW(Hosting::ElementCompositionPreview::GetElementVisual(std::shared_ptr<UIElement>()),
+                 Platform::ArgumentNullException);
 }
 
 TEST_F(ElementVisualTest, TheHoverAnimationsRunOnTheElementsVisualsAndEndOnTime) {
@@ -335,7 +343,8 @@ TEST_F(ElementVisualTest, TheHoverAnimationsRunOnTheElementsVisualsAndEndOnTime)
       xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">
   <StackPanel/>
   <Grid x:Name="HoverArea" Opacity="0"/>
-</Grid>)").as<Controls::Grid>();
+</Grid>)")
+                          .as<Controls::Grid>();
     const auto lifted = Hosting::ElementCompositionPreview::GetElementVisual(root->Children().GetAt(0));
     const auto overlay = Hosting::ElementCompositionPreview::GetElementVisual(root->FindName("HoverArea").as<UIElement>());
     EXPECT_FLOAT_EQ(overlay->Opacity(), 0);

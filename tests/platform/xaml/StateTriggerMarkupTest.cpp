@@ -21,10 +21,12 @@ TEST(StateTriggerMarkupTest, AStateActiveFromTheStartReachesElementsDeclaredAfte
     </VisualStateGroup>
   </VisualStateManager.VisualStateGroups>
   <Grid x:Name="Later" Width="100"/>
-</Grid>)").as<Grid>();
+</Grid>)")
+                          .as<Grid>();
     const auto later = root->FindName("Later").as<Grid>();
     EXPECT_EQ(later->Width(), 300);
-    const auto trigger = std::static_pointer_cast<StateTrigger>(VisualStateManager::GetVisualStateGroups(*root)[0]->States()[0]->StateTriggers()[0]);
+    const auto trigger = std::static_pointer_cast<StateTrigger>(
+        VisualStateManager::GetVisualStateGroups(*root)[0]->States()[0]->StateTriggers()[0]);
     trigger->IsActive(false);
     EXPECT_EQ(later->Width(), 100);
 }

@@ -38,35 +38,27 @@ TEST_P(TypeRegistryTest, MarkupFindsTheTypeItsContentItsPropertyAndItsEvent) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TypeRegistryTest, ::testing::Values(
-    RegisteredType{"UIElement", "", "Visibility", "Tapped"},
-    RegisteredType{"FrameworkElement", "", "Margin", "Loaded"},
-    RegisteredType{"Grid", "Children", "Row", "SizeChanged"},
-    RegisteredType{"StackPanel", "Children", "Orientation", ""},
-    RegisteredType{"Canvas", "Children", "ZIndex", ""},
-    RegisteredType{"ContentControl", "Content", "ContentTemplate", ""},
-    RegisteredType{"UserControl", "Content", "IsEnabled", ""},
-    RegisteredType{"Page", "Content", "Content", "Loaded"},
-    RegisteredType{"ListView", "Items", "IsItemClickEnabled", "ItemClick"},
-    RegisteredType{"GridView", "Items", "ItemsSource", "ContainerContentChanging"},
-    RegisteredType{"ItemsWrapGrid", "Children", "CacheLength", ""},
-    RegisteredType{"ScrollViewer", "Content", "VerticalScrollMode", "ViewChanged"},
-    RegisteredType{"TextBlock", "Text", "FontSize", ""},
-    RegisteredType{"Image", "", "Source", ""},
-    RegisteredType{"ImageBrush", "", "ImageSource", ""},
-    RegisteredType{"Button", "Content", "Command", "Click"},
-    RegisteredType{"ToggleButton", "Content", "IsChecked", "Click"},
-    RegisteredType{"ProgressRing", "", "IsActive", ""},
-    RegisteredType{"SplitView", "Content", "OpenPaneLength", ""},
-    RegisteredType{"AutoSuggestBox", "Items", "PlaceholderText", "TextChanged"},
-    RegisteredType{"Pivot", "Items", "SelectedIndex", "SelectionChanged"},
-    RegisteredType{"PivotItem", "Content", "Header", ""},
-    RegisteredType{"ResourceDictionary", "", "", ""},
-    RegisteredType{"EntranceThemeTransition", "", "", ""},
-    RegisteredType{"Style", "Setters", "", ""},
-    RegisteredType{"VisualStateGroup", "States", "", ""},
-    RegisteredType{"StateTrigger", "", "", ""},
-    RegisteredType{"DataTemplate", "", "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, TypeRegistryTest,
+    ::testing::Values(
+        RegisteredType{"UIElement", "", "Visibility", "Tapped"}, RegisteredType{"FrameworkElement", "", "Margin", "Loaded"},
+        RegisteredType{"Grid", "Children", "Row", "SizeChanged"}, RegisteredType{"StackPanel", "Children", "Orientation", ""},
+        RegisteredType{"Canvas", "Children", "ZIndex", ""}, RegisteredType{"ContentControl", "Content", "ContentTemplate", ""},
+        RegisteredType{"UserControl", "Content", "IsEnabled", ""}, RegisteredType{"Page", "Content", "Content", "Loaded"},
+        RegisteredType{"ListView", "Items", "IsItemClickEnabled", "ItemClick"},
+        RegisteredType{"GridView", "Items", "ItemsSource", "ContainerContentChanging"},
+        RegisteredType{"ItemsWrapGrid", "Children", "CacheLength", ""},
+        RegisteredType{"ScrollViewer", "Content", "VerticalScrollMode", "ViewChanged"},
+        RegisteredType{"TextBlock", "Text", "FontSize", ""}, RegisteredType{"Image", "", "Source", ""},
+        RegisteredType{"ImageBrush", "", "ImageSource", ""}, RegisteredType{"Button", "Content", "Command", "Click"},
+        RegisteredType{"ToggleButton", "Content", "IsChecked", "Click"}, RegisteredType{"ProgressRing", "", "IsActive", ""},
+        RegisteredType{"SplitView", "Content", "OpenPaneLength", ""},
+        RegisteredType{"AutoSuggestBox", "Items", "PlaceholderText", "TextChanged"},
+        RegisteredType{"Pivot", "Items", "SelectedIndex", "SelectionChanged"},
+        RegisteredType{"PivotItem", "Content", "Header", ""}, RegisteredType{"ResourceDictionary", "", "", ""},
+        RegisteredType{"EntranceThemeTransition", "", "", ""}, RegisteredType{"Style", "Setters", "", ""},
+        RegisteredType{"VisualStateGroup", "States", "", ""}, RegisteredType{"StateTrigger", "", "", ""},
+        RegisteredType{"DataTemplate", "", "", ""}));
 
 TEST(TypeRegistryCollectionsTest, EntriesAddingToEarlierTypesKeepWhatTheyAdded) {
     const auto* element = XamlTypeRegistry::Find("FrameworkElement");

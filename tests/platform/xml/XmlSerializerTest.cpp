@@ -108,7 +108,8 @@ TEST(XmlSerializerTest, ReadsMembersInAnyOrderAndSkipsUnknownElements) {
 
 TEST(XmlSerializerTest, NumbersUseTheCultureIndependentForms) {
     const XmlSerializer<double> doubles;
-    EXPECT_EQ(doubles.Serialize(std::numeric_limits<double>::infinity()), R"(<?xml version="1.0" encoding="utf-8"?><double>INF</double>)");
+    EXPECT_EQ(doubles.Serialize(std::numeric_limits<double>::infinity()),
+              R"(<?xml version="1.0" encoding="utf-8"?><double>INF</double>)");
     EXPECT_TRUE(std::isnan(doubles.Deserialize("<double>NaN</double>")));
     EXPECT_EQ(doubles.Deserialize("<double>-INF</double>"), -std::numeric_limits<double>::infinity());
     EXPECT_EQ(doubles.Deserialize("<double>1.5E3</double>"), 1500);
@@ -127,16 +128,16 @@ TEST_P(BadDocumentTest, FailsWithTheSerialisersErrorKind) {
     EXPECT_THROW(DataContractSerializer<TreePtr>().ReadObject(GetParam().xml), SerializationException) << GetParam().xml;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BadDocumentTest, ::testing::Values(
-    BadDocumentCase{"<Tree><title>a</Tree>"},                 // malformed
-    BadDocumentCase{"<Leaf><name>a</name></Leaf>"},           // another type
-    BadDocumentCase{""},
-    BadDocumentCase{"<Tree><big>1.5</big></Tree>"},
-    BadDocumentCase{"<Tree><big>99999999999999999999</big></Tree>"},
-    BadDocumentCase{"<Tree><flag>yes</flag></Tree>"},
-    BadDocumentCase{"<Tree><big xmlns:i=\"x\" i:nil=\"true\"/></Tree>"},  // a plain number cannot be nil
-    BadDocumentCase{"<Tree><any>{'a':1}</any></Tree>"},       // untyped values are strict JSON
-    BadDocumentCase{"<Tree><leaf><count/></leaf></Tree>"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadDocumentTest,
+    ::testing::Values(BadDocumentCase{"<Tree><title>a</Tree>"},        // malformed
+                      BadDocumentCase{"<Leaf><name>a</name></Leaf>"},  // another type
+                      BadDocumentCase{""}, BadDocumentCase{"<Tree><big>1.5</big></Tree>"},
+                      BadDocumentCase{"<Tree><big>99999999999999999999</big></Tree>"},
+                      BadDocumentCase{"<Tree><flag>yes</flag></Tree>"},
+                      BadDocumentCase{"<Tree><big xmlns:i=\"x\" i:nil=\"true\"/></Tree>"},  // a plain number cannot be nil
+                      BadDocumentCase{"<Tree><any>{'a':1}</any></Tree>"},                   // untyped values are strict JSON
+                      BadDocumentCase{"<Tree><leaf><count/></leaf></Tree>"}));
 
 TEST(XmlSerializerTest, DeepNestingFailsCleanly) {
     std::string xml;
@@ -204,8 +205,7 @@ TEST_P(UncarriedTextTest, TheXmlFormRefusesItAndTheDataContractFormKeepsItExactl
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UncarriedTextTest,
-                         ::testing::Values(std::pair{"U+0000", std::string("a\0b", 3)},
-                                           std::pair{"U+0001", std::string("\x01")},
+                         ::testing::Values(std::pair{"U+0000", std::string("a\0b", 3)}, std::pair{"U+0001", std::string("\x01")},
                                            std::pair{"U+FFFE", std::string("x\xEF\xBF\xBE")},
                                            std::pair{"not UTF-8", std::string("caf\xE9")},
                                            std::pair{"not UTF-8", std::string("\xED\xA0\x80")}));  // a surrogate

@@ -194,8 +194,8 @@ TEST_P(AsyncLockStressTest, OneHolderAtATimeGrantedInArrivalOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, AsyncLockStressTest,
-                         ::testing::Values(StressShape{8, 0, 2000}, StressShape{8, 16, 300},
-                                           StressShape{16, 4, 500}, StressShape{2, 64, 200}));
+                         ::testing::Values(StressShape{8, 0, 2000}, StressShape{8, 16, 300}, StressShape{16, 4, 500},
+                                           StressShape{2, 64, 200}));
 
 // Exclusion without the arrival mutex, so that takes and releases race freely.
 TEST_F(AsyncLockTest, UnorderedTakesFromManyThreadsNeverOverlap) {

@@ -186,9 +186,8 @@ TEST_P(TryGetMissTest, YieldsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TryGetMissTest,
-                         ::testing::Values(MissCase{"Missing", "nothing-here"}, MissCase{"Empty", ""},
-                                           MissCase{"Parent", ".."}, MissCase{"Separator", "../LocalState"},
-                                           MissCase{"OtherKind", "a-folder"}),
+                         ::testing::Values(MissCase{"Missing", "nothing-here"}, MissCase{"Empty", ""}, MissCase{"Parent", ".."},
+                                           MissCase{"Separator", "../LocalState"}, MissCase{"OtherKind", "a-folder"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(FileHelpersTest, TryGetInAFolderThatIsGoneOrAbsentYieldsNothing) {

@@ -83,17 +83,15 @@ TEST_P(JsonParserTest, ReadsTheMemberOrYieldsTheDefault) {
     EXPECT_EQ(JsonParser::GetJsonObjFromJsonObj(sample, c.member).has_value(), c.isObject);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, JsonParserTest, ::testing::Values(
-    GetterCase{"text", "t", -1, true, false, false},
-    GetterCase{"number", "1.5", 1.5, true, false, false},  // the general text, not the literal
-    GetterCase{"negative", "-0.25", -0.25, true, false, false},
-    GetterCase{"yes", "true", -1, true, false, false},
-    GetterCase{"no", "false", -1, false, false, false},
-    GetterCase{"nothing", "d", -1, true, false, false},
-    GetterCase{"list", "d", -1, true, true, false},
-    GetterCase{"object", "d", -1, true, false, true},
-    GetterCase{"absent", "d", -1, true, false, false},
-    GetterCase{"TEXT", "d", -1, true, false, false}));  // names match exactly
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonParserTest,
+    ::testing::Values(GetterCase{"text", "t", -1, true, false, false},
+                      GetterCase{"number", "1.5", 1.5, true, false, false},  // the general text, not the literal
+                      GetterCase{"negative", "-0.25", -0.25, true, false, false},
+                      GetterCase{"yes", "true", -1, true, false, false}, GetterCase{"no", "false", -1, false, false, false},
+                      GetterCase{"nothing", "d", -1, true, false, false}, GetterCase{"list", "d", -1, true, true, false},
+                      GetterCase{"object", "d", -1, true, false, true}, GetterCase{"absent", "d", -1, true, false, false},
+                      GetterCase{"TEXT", "d", -1, true, false, false}));  // names match exactly
 
 TEST(JsonParserGuardTest, DefaultsWithoutOneAndValuesThatAreNoObject) {
     EXPECT_EQ(JsonParser::GetStringFromJsonObj(sample, "nothing"), std::nullopt);

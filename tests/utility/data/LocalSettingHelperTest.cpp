@@ -108,11 +108,13 @@ TEST_P(TextKindTest, StoresAsText) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, TextKindTest,
     ::testing::Values(
-        TextKindCase{"StringView", [] { return LocalSettingHelper::AddValue("text", std::string_view("caf\xC3\xA9 \xF0\x9D\x84\x9E")); }},
+        TextKindCase{"StringView",
+                     [] { return LocalSettingHelper::AddValue("text", std::string_view("caf\xC3\xA9 \xF0\x9D\x84\x9E")); }},
         TextKindCase{"Utf8Literal", [] { return LocalSettingHelper::AddValue("text", u8"café 𝄞"); }},
         TextKindCase{"Utf8String", [] { return LocalSettingHelper::AddValue("text", std::u8string(u8"café 𝄞")); }},
         TextKindCase{"Utf16String", [] { return LocalSettingHelper::AddValue("text", std::u16string(u"café 𝄞")); }},
-        TextKindCase{"Utf16Pointer", [] {
+        TextKindCase{"Utf16Pointer",
+                     [] {
                          const char16_t* text = u"café 𝄞";
                          return LocalSettingHelper::AddValue("text", text);
                      }},

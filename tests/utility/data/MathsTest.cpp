@@ -33,25 +33,19 @@ TEST_P(ClampTest, SameRuleForEveryNumberType) {
     EXPECT_EQ(asDouble, c.expected);
     EXPECT_EQ(asFloat, static_cast<float>(c.expected));
     if (!std::isnan(c.min) && !std::isnan(c.max)) {
-        EXPECT_EQ(Maths::Clamp(static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.min),
-                               static_cast<std::int32_t>(c.max)),
-                  static_cast<std::int32_t>(c.expected));
+        EXPECT_EQ(
+            Maths::Clamp(static_cast<std::int32_t>(c.x), static_cast<std::int32_t>(c.min), static_cast<std::int32_t>(c.max)),
+            static_cast<std::int32_t>(c.expected));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ClampTest, ::testing::Values(
-    ClampCase{5, 0, 10, 5},
-    ClampCase{0, 0, 10, 0},
-    ClampCase{10, 0, 10, 10},
-    ClampCase{-3, 0, 10, 0},
-    ClampCase{12, 0, 10, 10},
-    ClampCase{NaN, 0, 10, NaN},
-    ClampCase{5, NaN, 10, 5},
-    ClampCase{15, NaN, 10, 10},
-    ClampCase{-5, 0, NaN, 0},
-    ClampCase{12, 10, 0, 0},    // min above max: above min gives max...
-    ClampCase{7, 10, 0, 10},    // ...and up to min gives min
-    ClampCase{-20, 10, 0, 10}));
+INSTANTIATE_TEST_SUITE_P(Table, ClampTest,
+                         ::testing::Values(ClampCase{5, 0, 10, 5}, ClampCase{0, 0, 10, 0}, ClampCase{10, 0, 10, 10},
+                                           ClampCase{-3, 0, 10, 0}, ClampCase{12, 0, 10, 10}, ClampCase{NaN, 0, 10, NaN},
+                                           ClampCase{5, NaN, 10, 5}, ClampCase{15, NaN, 10, 10}, ClampCase{-5, 0, NaN, 0},
+                                           ClampCase{12, 10, 0, 0},  // min above max: above min gives max...
+                                           ClampCase{7, 10, 0, 10},  // ...and up to min gives min
+                                           ClampCase{-20, 10, 0, 10}));
 
 TEST(MathsTest, ClampKeepsTheExtremesOfIntegers) {
     EXPECT_EQ(Maths::Clamp(INT32_MIN, INT32_MIN + 1, INT32_MAX), INT32_MIN + 1);
@@ -74,13 +68,10 @@ TEST_P(RoundTest, RoundsToOneAndTwoDecimals) {
     EXPECT_EQ(Maths::ToF2(static_cast<float>(c.x)), c.f2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RoundTest, ::testing::Values(
-    RoundCase{2.26, 2.3f, 2.26f},
-    RoundCase{2.256, 2.3f, 2.26f},
-    RoundCase{-1.04, -1.0f, -1.04f},
-    RoundCase{0, 0.0f, 0.0f},
-    RoundCase{123456.789, 123456.8f, 123456.79f},
-    RoundCase{0.004, 0.0f, 0.0f}));
+INSTANTIATE_TEST_SUITE_P(Table, RoundTest,
+                         ::testing::Values(RoundCase{2.26, 2.3f, 2.26f}, RoundCase{2.256, 2.3f, 2.26f},
+                                           RoundCase{-1.04, -1.0f, -1.04f}, RoundCase{0, 0.0f, 0.0f},
+                                           RoundCase{123456.789, 123456.8f, 123456.79f}, RoundCase{0.004, 0.0f, 0.0f}));
 
 TEST(MathsTest, RoundingPassesSpecialValuesAndOverflowsToInfinity) {
     EXPECT_TRUE(std::isnan(Maths::ToF1(NaN)));

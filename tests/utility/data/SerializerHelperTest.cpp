@@ -203,12 +203,11 @@ TEST_P(SerializerBadFileTest, YieldsTheDefaultAndLogsTheError) {
     EXPECT_EQ(ReadRaw(LocalPath("bad.json")), GetParam().content);  // the file is left as it was
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SerializerBadFileTest, ::testing::Values(
-    BadFileCase{"{\"stars\":"},
-    BadFileCase{"{stars:1}"},              // the data-contract form is strict JSON
-    BadFileCase{"{\"stars\":\"many\"}"},
-    BadFileCase{"[]"},
-    BadFileCase{"\xFF\xFE"}));             // not UTF-8
+INSTANTIATE_TEST_SUITE_P(Table, SerializerBadFileTest,
+                         ::testing::Values(BadFileCase{"{\"stars\":"},
+                                           BadFileCase{"{stars:1}"},  // the data-contract form is strict JSON
+                                           BadFileCase{"{\"stars\":\"many\"}"}, BadFileCase{"[]"},
+                                           BadFileCase{"\xFF\xFE"}));  // not UTF-8
 
 TEST_F(SerializerFileTest, AnEmptyFileYieldsTheDefaultWithoutALogRecord) {
     WriteRaw(LocalPath("empty.json"), "");

@@ -62,14 +62,14 @@ TEST_P(ErrorTextTest, NamesTheKindAndTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ErrorTextTest,
-    ::testing::Values(
-        ErrorCase{"Platform", std::make_exception_ptr(FileNotFoundException("x")),
-                  "Platform::FileNotFoundException: The system cannot find the file specified."},
-        ErrorCase{"Standard", std::make_exception_ptr(std::out_of_range("index 3")), "std::out_of_range: index 3"},
-        ErrorCase{"MultiLine", std::make_exception_ptr(std::runtime_error("one\r\ntwo")), "std::runtime_error: one\r\ntwo"},
-        ErrorCase{"NotAnException", std::make_exception_ptr(42), "int"},
-        ErrorCase{"StrayBytes", std::make_exception_ptr(std::runtime_error("bad \xff byte")),
-                  "std::runtime_error: bad \xEF\xBF\xBD byte"}),
+    ::testing::Values(ErrorCase{"Platform", std::make_exception_ptr(FileNotFoundException("x")),
+                                "Platform::FileNotFoundException: The system cannot find the file specified."},
+                      ErrorCase{"Standard", std::make_exception_ptr(std::out_of_range("index 3")), "std::out_of_range: index 3"},
+                      ErrorCase{"MultiLine", std::make_exception_ptr(std::runtime_error("one\r\ntwo")),
+                                "std::runtime_error: one\r\ntwo"},
+                      ErrorCase{"NotAnException", std::make_exception_ptr(42), "int"},
+                      ErrorCase{"StrayBytes", std::make_exception_ptr(std::runtime_error("bad \xff byte")),
+                                "std::runtime_error: bad \xEF\xBF\xBD byte"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct TextCase {
@@ -87,8 +87,7 @@ TEST_P(TextRecordTest, IsALineEndAndTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Table, TextRecordTest,
                          ::testing::Values(TextCase{"Text", "abc", "\r\nabc"}, TextCase{"Empty", "", "\r\n"},
-                                           TextCase{"Absent", std::nullopt, "\r\n"},
-                                           TextCase{"Unicode", "日本語", "\r\n日本語"}),
+                                           TextCase{"Absent", std::nullopt, "\r\n"}, TextCase{"Unicode", "日本語", "\r\n日本語"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(LoggerTest, StrayBytesInAnyTextAreReplacedAndTheRecordIsWritten) {
@@ -162,8 +161,8 @@ TEST_F(LoggerTest, CallsStartedTogetherNeverMixTheirRecords) {
     for (int i = 0; i < Count; ++i) {
         const std::string extra = std::to_string(i) + std::string(20000, static_cast<char>('a' + i % 26));
         expected.insert(Record("std::runtime_error: e" + std::to_string(i), "Class", "Method", extra));
-        calls.push_back(Logger::LogAsync(std::make_exception_ptr(std::runtime_error("e" + std::to_string(i))), "Class",
-                                         "Method", extra));
+        calls.push_back(
+            Logger::LogAsync(std::make_exception_ptr(std::runtime_error("e" + std::to_string(i))), "Class", "Method", extra));
     }
     ASSERT_TRUE(ui.RunUntil([&] { return std::all_of(calls.begin(), calls.end(), [](auto& c) { return c.IsCompleted(); }); },
                             std::chrono::seconds(30)));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/core/Exceptions.h"
@@ -57,9 +57,8 @@ TEST_P(DeviceFamilyTest, OnlyTheExactQualifierCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Qualifiers, DeviceFamilyTest,
                          ::testing::Values(FamilyCase{"Desktop", DeivceFamily::Desktop},
-                                           FamilyCase{"Mobile", DeivceFamily::Mobile},
-                                           FamilyCase{"IoT", DeivceFamily::IoT}, FamilyCase{"Xbox", DeivceFamily::Xbox},
-                                           FamilyCase{"desktop", DeivceFamily::Unknown},
+                                           FamilyCase{"Mobile", DeivceFamily::Mobile}, FamilyCase{"IoT", DeivceFamily::IoT},
+                                           FamilyCase{"Xbox", DeivceFamily::Xbox}, FamilyCase{"desktop", DeivceFamily::Unknown},
                                            FamilyCase{"Team", DeivceFamily::Unknown},
                                            FamilyCase{std::nullopt, DeivceFamily::Unknown}));
 

@@ -69,17 +69,16 @@ TEST_P(UserLocaleTest, ReadsTheProcessLocale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, UserLocaleTest,
-    ::testing::Values(
-        LocaleCase{std::nullopt, std::nullopt, std::nullopt, "de_DE.UTF-8", "DE", {"de-DE"}},
-        LocaleCase{std::nullopt, "sv_SE.UTF-8", std::nullopt, "de_DE.UTF-8", "SE", {"sv-SE"}},
-        LocaleCase{std::nullopt, std::nullopt, "fr_CA.UTF-8", "de_DE.UTF-8", "DE", {"fr-CA"}},
-        // LANGUAGE lists the preferences; the messages locale follows unless it repeats one of them.
-        LocaleCase{"pt_BR:en_GB", std::nullopt, std::nullopt, "de_AT.UTF-8", "AT", {"pt-BR", "en-GB", "de-AT"}},
-        LocaleCase{"en_GB::de_AT", std::nullopt, std::nullopt, "de_AT.UTF-8", "AT", {"en-GB", "de-AT"}},
-        // A language alone takes its likeliest region.
-        LocaleCase{std::nullopt, std::nullopt, std::nullopt, "ja", "JP", {"ja"}},
-        LocaleCase{std::nullopt, std::nullopt, std::nullopt, "C.UTF-8", "US", {"en-US"}},
-        LocaleCase{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "US", {"en-US"}}));
+    ::testing::Values(LocaleCase{std::nullopt, std::nullopt, std::nullopt, "de_DE.UTF-8", "DE", {"de-DE"}},
+                      LocaleCase{std::nullopt, "sv_SE.UTF-8", std::nullopt, "de_DE.UTF-8", "SE", {"sv-SE"}},
+                      LocaleCase{std::nullopt, std::nullopt, "fr_CA.UTF-8", "de_DE.UTF-8", "DE", {"fr-CA"}},
+                      // LANGUAGE lists the preferences; the messages locale follows unless it repeats one of them.
+                      LocaleCase{"pt_BR:en_GB", std::nullopt, std::nullopt, "de_AT.UTF-8", "AT", {"pt-BR", "en-GB", "de-AT"}},
+                      LocaleCase{"en_GB::de_AT", std::nullopt, std::nullopt, "de_AT.UTF-8", "AT", {"en-GB", "de-AT"}},
+                      // A language alone takes its likeliest region.
+                      LocaleCase{std::nullopt, std::nullopt, std::nullopt, "ja", "JP", {"ja"}},
+                      LocaleCase{std::nullopt, std::nullopt, std::nullopt, "C.UTF-8", "US", {"en-US"}},
+                      LocaleCase{std::nullopt, std::nullopt, std::nullopt, std::nullopt, "US", {"en-US"}}));
 
 TEST_F(LocaleEnvironment, NoPreferredLanguageIsAnOutOfRangeError) {
     GlobalizationPreferences::OverrideLanguages(std::vector<std::string>{});

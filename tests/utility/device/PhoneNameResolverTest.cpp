@@ -40,32 +40,31 @@ TEST_P(ResolveTest, GivesTheMarketingNameAndKeepsWhatWasReported) {
     EXPECT_EQ(result.IsResolved(), c.resolved);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Makers, ResolveTest,
-    ::testing::Values(
-        // The maker is trimmed and upper-cased for the dispatch; the digits after "RM-" make the key.
-        ResolveCase{" nokia ", "RM-1045_1234", "NOKIA", "Lumia 930", std::nullopt, true},
-        ResolveCase{"Microsoft", "RM-1075", "MICROSOFT", "Lumia 640", std::nullopt, true},
-        ResolveCase{"Microsoft", "RM-1045", "NOKIA", "Lumia 930", std::nullopt, true},
-        ResolveCase{"Nokia", "rm-1068 ", "MICROSOFT", "Lumia 435", "DS", true},
-        ResolveCase{"NOKIA", "Lumia 999", "NOKIA", "Lumia 999", std::nullopt, false},
-        ResolveCase{"Nokia", " lumia 610 nfc", "NOKIA", "Lumia 610", "NFC", true},
-        // "RM-" with no digit behind it is the empty key, which no row has.
-        ResolveCase{"Nokia", "RM-X", "NOKIA", "RM-X", std::nullopt, false},
-        // Only an "RM-" at the start chooses the digit rule; the first "RM-" with digits wins.
-        ResolveCase{"Nokia", "RM-A RM-927", "NOKIA", "Lumia Icon", "Verizon", true},
-        ResolveCase{"Nokia", "X RM-927", "NOKIA", "X RM-927", std::nullopt, false},
-        ResolveCase{"HTC", "C625-anything", "HTC", "8X", std::nullopt, true},
-        ResolveCase{"htc", "schubert t9292", "HTC", "HD7", std::nullopt, true},
-        ResolveCase{"HTC", "0P6B140", "HTC", "One (M8)", "Dual SIM?", true},
-        ResolveCase{"Samsung", "SGH-I937", "SAMSUNG", "Focus S", std::nullopt, true},
-        ResolveCase{"Samsung", "SGH-I917 R", "SAMSUNG", "Focus", std::nullopt, true},
-        ResolveCase{"LG", "lg-e900h", "LG", "Optimus 7", std::nullopt, true},
-        ResolveCase{"Huawei", "HUAWEI W2-U00", "HUAWEI", "Ascend W2", std::nullopt, true},
-        // Keys compare exactly: a prefix rule that does not apply leaves the whole model as the key.
-        ResolveCase{"LG", "LG-E906X", "LG", "LG-E906X", std::nullopt, false},
-        ResolveCase{"Apple", "iPhone", "Apple", "iPhone", std::nullopt, false},
-        ResolveCase{"  ", "RM-1045", "  ", "RM-1045", std::nullopt, false}));
+INSTANTIATE_TEST_SUITE_P(Makers, ResolveTest,
+                         ::testing::Values(
+                             // The maker is trimmed and upper-cased for the dispatch; the digits after "RM-" make the key.
+                             ResolveCase{" nokia ", "RM-1045_1234", "NOKIA", "Lumia 930", std::nullopt, true},
+                             ResolveCase{"Microsoft", "RM-1075", "MICROSOFT", "Lumia 640", std::nullopt, true},
+                             ResolveCase{"Microsoft", "RM-1045", "NOKIA", "Lumia 930", std::nullopt, true},
+                             ResolveCase{"Nokia", "rm-1068 ", "MICROSOFT", "Lumia 435", "DS", true},
+                             ResolveCase{"NOKIA", "Lumia 999", "NOKIA", "Lumia 999", std::nullopt, false},
+                             ResolveCase{"Nokia", " lumia 610 nfc", "NOKIA", "Lumia 610", "NFC", true},
+                             // "RM-" with no digit behind it is the empty key, which no row has.
+                             ResolveCase{"Nokia", "RM-X", "NOKIA", "RM-X", std::nullopt, false},
+                             // Only an "RM-" at the start chooses the digit rule; the first "RM-" with digits wins.
+                             ResolveCase{"Nokia", "RM-A RM-927", "NOKIA", "Lumia Icon", "Verizon", true},
+                             ResolveCase{"Nokia", "X RM-927", "NOKIA", "X RM-927", std::nullopt, false},
+                             ResolveCase{"HTC", "C625-anything", "HTC", "8X", std::nullopt, true},
+                             ResolveCase{"htc", "schubert t9292", "HTC", "HD7", std::nullopt, true},
+                             ResolveCase{"HTC", "0P6B140", "HTC", "One (M8)", "Dual SIM?", true},
+                             ResolveCase{"Samsung", "SGH-I937", "SAMSUNG", "Focus S", std::nullopt, true},
+                             ResolveCase{"Samsung", "SGH-I917 R", "SAMSUNG", "Focus", std::nullopt, true},
+                             ResolveCase{"LG", "lg-e900h", "LG", "Optimus 7", std::nullopt, true},
+                             ResolveCase{"Huawei", "HUAWEI W2-U00", "HUAWEI", "Ascend W2", std::nullopt, true},
+                             // Keys compare exactly: a prefix rule that does not apply leaves the whole model as the key.
+                             ResolveCase{"LG", "LG-E906X", "LG", "LG-E906X", std::nullopt, false},
+                             ResolveCase{"Apple", "iPhone", "Apple", "iPhone", std::nullopt, false},
+                             ResolveCase{"  ", "RM-1045", "  ", "RM-1045", std::nullopt, false}));
 
 TEST(PhoneNameResolverTest, EveryRowIsFoundUnderItsOwnKey) {
     struct Maker {
@@ -73,8 +72,10 @@ TEST(PhoneNameResolverTest, EveryRowIsFoundUnderItsOwnKey) {
         std::span<const Detail::PhoneModelRow> rows;
         std::size_t count;
     };
-    const Maker makers[] = {{"Huawei", Detail::huaweiRows, 3}, {"LG", Detail::lgRows, 3},
-                            {"Samsung", Detail::samsungRows, 20}, {"HTC", Detail::htcRows, 60},
+    const Maker makers[] = {{"Huawei", Detail::huaweiRows, 3},
+                            {"LG", Detail::lgRows, 3},
+                            {"Samsung", Detail::samsungRows, 20},
+                            {"HTC", Detail::htcRows, 60},
                             {"Nokia", Detail::nokiaRows, 90}};
     std::size_t total = 0;
     std::size_t withComments = 0;

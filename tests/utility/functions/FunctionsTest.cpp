@@ -47,8 +47,8 @@ TEST_P(HasChineseTest, LooksForTheMainRunOfIdeographs) {
 }
 INSTANTIATE_TEST_SUITE_P(Texts, HasChineseTest,
                          ::testing::Values(TextCase{"abc中", true}, TextCase{"\u4e00", true}, TextCase{"\u9fa5", true},
-                                           TextCase{"\u9fa6", false}, TextCase{"plain latin", false},
-                                           TextCase{"かな", false}, TextCase{"", false},
+                                           TextCase{"\u9fa6", false}, TextCase{"plain latin", false}, TextCase{"かな", false},
+                                           TextCase{"", false},
                                            // Bytes that are not UTF-8 match nothing and raise nothing.
                                            TextCase{"\xff\xfe", false}, TextCase{"\xff中", true}));
 
@@ -70,10 +70,10 @@ TEST_P(EmailTest, FindsAnAddressAnywhere) {
 }
 INSTANTIATE_TEST_SUITE_P(Texts, EmailTest,
                          ::testing::Values(TextCase{"write to ada.lovelace@example.org today", true},
-                                           TextCase{"o'brien+tag@mail-server.co.uk", true},
-                                           TextCase{"josé@correo.es", true}, TextCase{"user_1@host_2.cn", true},
-                                           TextCase{"user@localhost", false}, TextCase{"no at sign.here", false},
-                                           TextCase{"@example.org", false}, TextCase{"user@.org", false}));
+                                           TextCase{"o'brien+tag@mail-server.co.uk", true}, TextCase{"josé@correo.es", true},
+                                           TextCase{"user_1@host_2.cn", true}, TextCase{"user@localhost", false},
+                                           TextCase{"no at sign.here", false}, TextCase{"@example.org", false},
+                                           TextCase{"user@.org", false}));
 
 TEST(EmailTest, ALongNearMissEndsWithoutAMatch) {
     const std::string text = std::string(20000, 'a') + "@" + std::string(20000, 'b');
@@ -108,8 +108,7 @@ TEST(TryAddTest, ReplacesOrAddsAndNeverFails) {
 }
 
 TEST(CalculateTimeDiffTest, SubtractsTheClockReadings) {
-    EXPECT_EQ(Functions::CalculateTimeDiff(DateTime(2024, 1, 5, 10, 0, 0), DateTime(2024, 1, 5, 10, 30, 0)),
-              TimeSpan(0, -30, 0));
+    EXPECT_EQ(Functions::CalculateTimeDiff(DateTime(2024, 1, 5, 10, 0, 0), DateTime(2024, 1, 5, 10, 30, 0)), TimeSpan(0, -30, 0));
     // Kinds are not looked at.
     EXPECT_EQ(Functions::CalculateTimeDiff(DateTime(2024, 1, 6, 0, 0, 0, DateTimeKind::Utc),
                                            DateTime(2024, 1, 5, 0, 0, 0, DateTimeKind::Local)),

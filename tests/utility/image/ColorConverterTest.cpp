@@ -28,8 +28,7 @@ TEST_P(ToColorTest, ExpandsTheDigitsInArgbOrder) { EXPECT_EQ(ColorConverter::ToC
 INSTANTIATE_TEST_SUITE_P(
     Texts, ToColorTest,
     ::testing::Values(TextCase{"#abc", Argb(255, 0xAA, 0xBB, 0xCC)}, TextCase{"#1234", Argb(0x11, 0x22, 0x33, 0x44)},
-                      TextCase{"#123456", Argb(255, 0x12, 0x34, 0x56)},
-                      TextCase{"#12345678", Argb(0x12, 0x34, 0x56, 0x78)},
+                      TextCase{"#123456", Argb(255, 0x12, 0x34, 0x56)}, TextCase{"#12345678", Argb(0x12, 0x34, 0x56, 0x78)},
                       // The search is not anchored, and a "#" without digits behind it is passed over.
                       TextCase{"color: #fff;", Argb(255, 255, 255, 255)}, TextCase{"##fff", Argb(255, 255, 255, 255)},
                       TextCase{"#xyz #0f0", Argb(255, 0, 255, 0)},
@@ -116,10 +115,8 @@ TEST_P(IsLightTest, ComparesTheLumaWith120) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, IsLightTest,
-                         ::testing::Values(LightCase{Argb(255, 120, 120, 120), true},
-                                           LightCase{Argb(255, 119, 119, 119), false},
+                         ::testing::Values(LightCase{Argb(255, 120, 120, 120), true}, LightCase{Argb(255, 119, 119, 119), false},
                                            LightCase{Argb(255, 0, 255, 0), true}, LightCase{Argb(255, 255, 0, 0), false},
-                                           LightCase{Argb(255, 0, 0, 255), false},
-                                           LightCase{Argb(255, 255, 255, 255), true}));
+                                           LightCase{Argb(255, 0, 0, 255), false}, LightCase{Argb(255, 255, 255, 255), true}));
 
 }  // namespace

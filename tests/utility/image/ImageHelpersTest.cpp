@@ -61,8 +61,7 @@ protected:
         temp = Platform::Storage::ApplicationData::Current()->TemporaryFolder()->FullPath();
     }
 
-    std::shared_ptr<StorageFile> Picture(const std::string& name, int width, int height, const char* format,
-                                         bool alpha = false) {
+    std::shared_ptr<StorageFile> Picture(const std::string& name, int width, int height, const char* format, bool alpha = false) {
         QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int y = 0; y < height; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -162,8 +161,8 @@ class ResizeHardTest : public ImageHelpersTest, public ::testing::WithParamInter
 
 TEST_P(ResizeHardTest, LimitsEachSideOnItsOwn) {
     const auto& c = GetParam();
-    const auto file = Await(BitmapHandleHelper::ResizeImageHard(Picture("in.png", c.width, c.height, "PNG"),
-                                                                c.expWidth, c.expHeight));
+    const auto file =
+        Await(BitmapHandleHelper::ResizeImageHard(Picture("in.png", c.width, c.height, "PNG"), c.expWidth, c.expHeight));
     EXPECT_EQ(std::filesystem::path(file->Path()), temp / "temp.jpg");
     const auto written = Read(file);
     EXPECT_EQ(written.format, "jpeg");
@@ -203,8 +202,7 @@ TEST_P(ResizeLongSideTest, KeepsTheAspectRatio) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ResizeLongSideTest,
                          ::testing::Values(LongCase{4000, 3000, 1000, QSize(1000, 750)},
                                            LongCase{3000, 4000, 1000, QSize(750, 1000)},
-                                           LongCase{600, 400, 1000, QSize(600, 400)},
-                                           LongCase{1000, 1000, 800, QSize(800, 800)},
+                                           LongCase{600, 400, 1000, QSize(600, 400)}, LongCase{1000, 1000, 800, QSize(800, 800)},
                                            LongCase{1078, 500, 800, QSize(800, 371)}));
 
 TEST_F(ImageHelpersTest, ResizedFilesTakeGeneratedNames) {

@@ -11,8 +11,8 @@ using namespace Platform;
 using Halvo::Utils::Network::FileDownloadUtil;
 using Halvo::Utils::UWP::Network::APIHelper;
 using Platform::Storage::Streams::Buffer;
-using Platform::Storage::Streams::IRandomAccessStream;
 using Platform::Storage::Streams::InputStreamOptions;
+using Platform::Storage::Streams::IRandomAccessStream;
 
 namespace {
 
@@ -55,9 +55,12 @@ TEST_F(DownloadTest, AnEmptyUrlFailsBeforeAnyRequest) {
 }
 
 TEST_F(DownloadTest, FileDownloadUtilFailsItsTaskOnEveryLaterFailure) {
-    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/status/404"))), Net::HttpRequestException);
-    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/truncated"))), Net::HttpRequestException);
-    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(LocalServer::RefusedUrl())), Net::HttpRequestException);
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/status/404"))),
+                 Net::HttpRequestException);
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/truncated"))),
+                 Net::HttpRequestException);
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(LocalServer::RefusedUrl())),
+                 Net::HttpRequestException);
     EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync("not a uri")), FormatException);
 
     Async::CancellationTokenSource source;
@@ -78,13 +81,14 @@ TEST_F(DownloadTest, FileDownloadUtilKeepsABodyUpToItsByteLimit) {
         EXPECT_STREQ(e.what(), "Cannot write more bytes to the buffer than the configured maximum buffer size: 3.");
     }
     const auto before = server.Log().size();
-    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/bytes"), {}, 0)), ArgumentOutOfRangeException);
+    EXPECT_THROW(Await(FileDownloadUtil::GetIRandomAccessStreamFromUrlAsync(server.Url("/bytes"), {}, 0)),
+                 ArgumentOutOfRangeException);
     EXPECT_EQ(server.Log().size(), before);
 }
 
 TEST_F(DownloadTest, APIHelperYieldsNullOnEveryLaterFailure) {
-    for (const auto& url : {server.Url("/status/404"), server.Url("/status/500"), server.Url("/truncated"), LocalServer::RefusedUrl(),
-                            std::string("not a uri"), std::string("ftp://127.0.0.1/x")}) {
+    for (const auto& url : {server.Url("/status/404"), server.Url("/status/500"), server.Url("/truncated"),
+                            LocalServer::RefusedUrl(), std::string("not a uri"), std::string("ftp://127.0.0.1/x")}) {
         EXPECT_EQ(Await(APIHelper::GetIRandomAccessStreamFromUrlAsync(url)), nullptr) << url;
     }
 }

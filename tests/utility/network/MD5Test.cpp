@@ -78,8 +78,7 @@ TEST_P(RfcSuiteTest, EveryEntryPointYieldsTheRfcDigest) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc1321, RfcSuiteTest,
-    ::testing::Values(DigestCase{"", "d41d8cd98f00b204e9800998ecf8427e"},
-                      DigestCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
+    ::testing::Values(DigestCase{"", "d41d8cd98f00b204e9800998ecf8427e"}, DigestCase{"a", "0cc175b9c0f1b6a831c399e269772661"},
                       DigestCase{"abc", "900150983cd24fb0d6963f7d28e17f72"},
                       DigestCase{"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
                       DigestCase{"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
@@ -117,8 +116,8 @@ TEST(MD5Test, RandomMessagesMatchOpenSslWholeAndInRandomPieces) {
         Bytes output(size);
         while (at < size) {
             const std::size_t piece = random() % 4 == 0 ? 0 : random() % (size - at + 1);
-            const int fed = transform.TransformBlock(&data, static_cast<int>(at), static_cast<int>(piece), &output,
-                                                     static_cast<int>(at));
+            const int fed =
+                transform.TransformBlock(&data, static_cast<int>(at), static_cast<int>(piece), &output, static_cast<int>(at));
             ASSERT_EQ(fed, static_cast<int>(piece));
             at += piece;
         }
@@ -269,8 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BlockValidationTest,
     ::testing::Values(ValidationCase{"NullBeforeAnythingElse", true, -1, -1, Failure::NullArgument, "inputBuffer"},
                       ValidationCase{"NegativeOffset", false, -1, 2, Failure::OutOfRange, "inputOffset"},
-                      ValidationCase{"NegativeOffsetBeforeBadCount", false, -1, 11, Failure::OutOfRange,
-                                     "inputOffset"},
+                      ValidationCase{"NegativeOffsetBeforeBadCount", false, -1, 11, Failure::OutOfRange, "inputOffset"},
                       ValidationCase{"NegativeCount", false, 0, -1, Failure::Argument, "inputCount"},
                       ValidationCase{"CountBeyondTheBuffer", false, 0, 11, Failure::Argument, "inputCount"},
                       ValidationCase{"RangePastTheEnd", false, 8, 3, Failure::OutOfRange, "inputOffset"},
@@ -361,17 +359,16 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
     return all;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, Md5StringTest,
-    ::testing::Values(
-        TextCase{"Ascii", "Quillora", BytesOf("Quillora")},
-        TextCase{"TwoThreeAndFourByteCharacters", "é中😀", BytesOf("é中😀")},
-        TextCase{"LoneHighSurrogate", "a\xED\xA0\x80z", Concat({BytesOf("a"), Fffd, BytesOf("z")})},
-        TextCase{"LoneLowSurrogate", "\xED\xBF\xBF", Fffd},
-        TextCase{"TruncatedSequence", "a\xE4\xB8", Concat({BytesOf("a"), Fffd})},
-        TextCase{"StrayContinuationBytes", "\x80\x80", Concat({Fffd, Fffd})},
-        TextCase{"OverlongAndOutOfRangeLeads", "\xC0\xAF\xF5", Concat({Fffd, Fffd, Fffd})},
-        TextCase{"BeyondU10FFFF", "\xF4\x90\x80\x80", Concat({Fffd, Fffd, Fffd, Fffd})}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(Texts, Md5StringTest,
+                         ::testing::Values(TextCase{"Ascii", "Quillora", BytesOf("Quillora")},
+                                           TextCase{"TwoThreeAndFourByteCharacters", "é中😀", BytesOf("é中😀")},
+                                           TextCase{"LoneHighSurrogate", "a\xED\xA0\x80z",
+                                                    Concat({BytesOf("a"), Fffd, BytesOf("z")})},
+                                           TextCase{"LoneLowSurrogate", "\xED\xBF\xBF", Fffd},
+                                           TextCase{"TruncatedSequence", "a\xE4\xB8", Concat({BytesOf("a"), Fffd})},
+                                           TextCase{"StrayContinuationBytes", "\x80\x80", Concat({Fffd, Fffd})},
+                                           TextCase{"OverlongAndOutOfRangeLeads", "\xC0\xAF\xF5", Concat({Fffd, Fffd, Fffd})},
+                                           TextCase{"BeyondU10FFFF", "\xF4\x90\x80\x80", Concat({Fffd, Fffd, Fffd, Fffd})}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST_P(CreateSha1Test, IsTheBase64OfTheDigestOfTheUtf8Bytes) {
 
 // Expected values from `printf '%s' TEXT | openssl dgst -sha1 -binary | base64`.
 INSTANTIATE_TEST_SUITE_P(Table, CreateSha1Test,
-                         ::testing::Values(Sha1Case{"", "2jmj7l5rSw0yVb/vlWAYkK/YBwk="}, Sha1Case{"abc", "qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+                         ::testing::Values(Sha1Case{"", "2jmj7l5rSw0yVb/vlWAYkK/YBwk="},
+                                           Sha1Case{"abc", "qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
                                            Sha1Case{"é", "vxW+cXrBsIC08cRWaSgliR/1Bz0="}));
 
 TEST(NetworkHelperTest, CreateSha1RefusesTextThatIsNotUtf8) {
@@ -99,7 +100,9 @@ struct TimestampCase {
 
 class ToTimestampTest : public DateTimeHelperTest, public ::testing::WithParamInterface<TimestampCase> {};
 
-TEST_P(ToTimestampTest, CountsWholeSecondsSinceTheEpoch) { EXPECT_EQ(DateTimeHelper::ToTimestamp(GetParam().dateTime), GetParam().expected); }
+TEST_P(ToTimestampTest, CountsWholeSecondsSinceTheEpoch) {
+    EXPECT_EQ(DateTimeHelper::ToTimestamp(GetParam().dateTime), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ToTimestampTest,

@@ -33,18 +33,32 @@ const std::vector<std::pair<std::string, std::string>> FormPairs{{"b", "x y"}, {
 const std::map<std::string, Call>& Senders() {
     static const std::map<std::string, Call> senders{
         {"HrsGet", [](std::string url, auto token) { return HttpRequestSender::SendGetRequestAsync(url, token); }},
-        {"HrsPostForm", [](std::string url, auto token) { return HttpRequestSender::SendPostRequestAsync(url, FormPairs, token); }},
-        {"HrsPostRaw", [](std::string url, auto token) { return HttpRequestSender::SendPostRequestAsync(url, std::string("raw é"), token); }},
+        {"HrsPostForm",
+         [](std::string url, auto token) { return HttpRequestSender::SendPostRequestAsync(url, FormPairs, token); }},
+        {"HrsPostRaw",
+         [](std::string url, auto token) { return HttpRequestSender::SendPostRequestAsync(url, std::string("raw é"), token); }},
         {"HrsDelete", [](std::string url, auto token) { return HttpRequestSender::SendDeleteRequestAsync(url, token); }},
-        {"HrsPut", [](std::string url, auto token) { return HttpRequestSender::SendPutRequestAsync(url, std::string("put é"), token); }},
+        {"HrsPut",
+         [](std::string url, auto token) { return HttpRequestSender::SendPutRequestAsync(url, std::string("put é"), token); }},
         {"ApiGet", [](std::string url, auto token) { return APIHelper::SendGetRequestAsync(url, token); }},
         {"ApiPostForm", [](std::string url, auto token) { return APIHelper::SendPostRequestAsync(url, FormPairs, token); }},
-        {"ApiPostRaw", [](std::string url, auto token) { return APIHelper::SendPostRequestAsync(url, std::string("raw é"), token); }},
+        {"ApiPostRaw",
+         [](std::string url, auto token) { return APIHelper::SendPostRequestAsync(url, std::string("raw é"), token); }},
     };
     return senders;
 }
 
-enum class Situation { Status200, Status204, Status404, Status500, BrokenTransfer, Refused, NotAUri, CancelledBefore, CancelledDuring };
+enum class Situation {
+    Status200,
+    Status204,
+    Status404,
+    Status500,
+    BrokenTransfer,
+    Refused,
+    NotAUri,
+    CancelledBefore,
+    CancelledDuring
+};
 
 struct Recorded {
     int code;
@@ -63,15 +77,15 @@ struct SenderCase {
 
 std::string Name(Situation s) {
     switch (s) {
-        case Situation::Status200: return "Status200";
-        case Situation::Status204: return "Status204";
-        case Situation::Status404: return "Status404";
-        case Situation::Status500: return "Status500";
-        case Situation::BrokenTransfer: return "BrokenTransfer";
-        case Situation::Refused: return "Refused";
-        case Situation::NotAUri: return "NotAUri";
-        case Situation::CancelledBefore: return "CancelledBefore";
-        case Situation::CancelledDuring: return "CancelledDuring";
+    case Situation::Status200: return "Status200";
+    case Situation::Status204: return "Status204";
+    case Situation::Status404: return "Status404";
+    case Situation::Status500: return "Status500";
+    case Situation::BrokenTransfer: return "BrokenTransfer";
+    case Situation::Refused: return "Refused";
+    case Situation::NotAUri: return "NotAUri";
+    case Situation::CancelledBefore: return "CancelledBefore";
+    case Situation::CancelledDuring: return "CancelledDuring";
     }
     return "?";
 }
@@ -86,15 +100,15 @@ TEST_P(SenderErrorTableTest, EndsAsTheSenderSays) {
     Async::CancellationTokenSource source;
     std::string url;
     switch (c.situation) {
-        case Situation::Status200: url = server.Url("/status/200"); break;
-        case Situation::Status204: url = server.Url("/status/204"); break;
-        case Situation::Status404: url = server.Url("/status/404"); break;
-        case Situation::Status500: url = server.Url("/status/500"); break;
-        case Situation::BrokenTransfer: url = server.Url("/truncated"); break;
-        case Situation::Refused: url = LocalServer::RefusedUrl(); break;
-        case Situation::NotAUri: url = "not a uri"; break;
-        case Situation::CancelledBefore: url = server.Url("/status/200"), source.Cancel(); break;
-        case Situation::CancelledDuring: url = server.Url("/slow"); break;
+    case Situation::Status200: url = server.Url("/status/200"); break;
+    case Situation::Status204: url = server.Url("/status/204"); break;
+    case Situation::Status404: url = server.Url("/status/404"); break;
+    case Situation::Status500: url = server.Url("/status/500"); break;
+    case Situation::BrokenTransfer: url = server.Url("/truncated"); break;
+    case Situation::Refused: url = LocalServer::RefusedUrl(); break;
+    case Situation::NotAUri: url = "not a uri"; break;
+    case Situation::CancelledBefore: url = server.Url("/status/200"), source.Cancel(); break;
+    case Situation::CancelledDuring: url = server.Url("/slow"); break;
     }
     auto task = Senders().at(c.sender)(url, source.Token());
     if (c.situation == Situation::CancelledDuring) {
@@ -113,8 +127,8 @@ TEST_P(SenderErrorTableTest, EndsAsTheSenderSays) {
         return;
     }
     switch (std::get<Fails>(c.expected)) {
-        case Fails::TaskCanceled: EXPECT_THROW(task.Get(), TaskCanceledException); break;
-        case Fails::Format: EXPECT_THROW(task.Get(), FormatException); break;
+    case Fails::TaskCanceled: EXPECT_THROW(task.Get(), TaskCanceledException); break;
+    case Fails::Format: EXPECT_THROW(task.Get(), FormatException); break;
     }
 }
 
@@ -159,7 +173,9 @@ std::vector<SenderCase> APIHelperCases() {
     return cases;
 }
 
-std::string CaseName(const ::testing::TestParamInfo<SenderCase>& info) { return info.param.sender + "_" + Name(info.param.situation); }
+std::string CaseName(const ::testing::TestParamInfo<SenderCase>& info) {
+    return info.param.sender + "_" + Name(info.param.situation);
+}
 
 INSTANTIATE_TEST_SUITE_P(HttpRequestSender, SenderErrorTableTest, ::testing::ValuesIn(HttpRequestSenderCases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(APIHelper, SenderErrorTableTest, ::testing::ValuesIn(APIHelperCases()), CaseName);
@@ -195,7 +211,9 @@ TEST_F(SendersTest, RequestsGoOutAsEachSenderBuildsThem) {
 TEST_F(SendersTest, EachStackDecodesTheBodyItsOwnWay) {
     // The general facility follows the declared charset; the platform stack reads UTF-8 whatever is declared.
     EXPECT_EQ(Await(HttpRequestSender::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "café £5");
-    EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(), "caf\xEF\xBF\xBD \xEF\xBF\xBD" "5");
+    EXPECT_EQ(Await(APIHelper::SendGetRequestAsync(server.Url("/latin1"), {}))->JsonSrc(),
+              "caf\xEF\xBF\xBD \xEF\xBF\xBD"
+              "5");
 
     // A body the facility cannot decode keeps the status beside the message.
     const auto unreadable = Await(HttpRequestSender::SendGetRequestAsync(server.Url("/unknown-charset"), {}));

@@ -21,13 +21,12 @@ TEST_P(GetQueryParameterTest, YieldsTheFirstValueOrNull) {
     EXPECT_EQ(UriHelper::GetQueryParameter(Uri(GetParam().uri), GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, GetQueryParameterTest,
-                         ::testing::Values(GetCase{"http://h.test/p", "a", std::nullopt}, GetCase{"http://h.test/p?", "a", std::nullopt},
-                                           GetCase{"http://h.test/p?a=1&b=2", "b", "2"},
-                                           GetCase{"http://h.test/p?a=1&b=2", "c", std::nullopt},
-                                           GetCase{"http://h.test/p?b=1&b=2", "b", "1"},
-                                           GetCase{"http://h.test/p?q=x+y%26z", "q", "x y&z"},
-                                           GetCase{"http://h.test/p?a=", "a", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, GetQueryParameterTest,
+    ::testing::Values(GetCase{"http://h.test/p", "a", std::nullopt}, GetCase{"http://h.test/p?", "a", std::nullopt},
+                      GetCase{"http://h.test/p?a=1&b=2", "b", "2"}, GetCase{"http://h.test/p?a=1&b=2", "c", std::nullopt},
+                      GetCase{"http://h.test/p?b=1&b=2", "b", "1"}, GetCase{"http://h.test/p?q=x+y%26z", "q", "x y&z"},
+                      GetCase{"http://h.test/p?a=", "a", ""}));
 
 TEST(GetQueryParameterEdgeTest, ANameFoundOnlyOutsideTheParametersIsTheDecodersError) {
     // "host" occurs in the host name, so the text test passes and the decoder has no such parameter.
@@ -54,12 +53,11 @@ TEST_P(AddOrUpdateQueryTest, AddsOrReplacesThePair) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AddOrUpdateQueryTest,
-    ::testing::Values(AddCase{"http://h.test/p", "a", "x y", "?a=x+y"},
-                      AddCase{"http://h.test/p?", "a", "1", "?a=1"},
+    ::testing::Values(AddCase{"http://h.test/p", "a", "x y", "?a=x+y"}, AddCase{"http://h.test/p?", "a", "1", "?a=1"},
                       AddCase{"http://h.test/p?a=1&b=2", "a", "9", "?a=9&b=2"},  // position kept
                       AddCase{"http://h.test/p?a=1&b=2", "c", "3", "?a=1&b=2&c=3"},
-                      AddCase{"http://h.test/p?a=1&a=2", "a", "3", "?a=3&a=2"},      // only the first
-                      AddCase{"http://h.test/p?a=x%26y", "b", "1", "?a=x&y&b=1"},   // old pairs go back decoded
+                      AddCase{"http://h.test/p?a=1&a=2", "a", "3", "?a=3&a=2"},    // only the first
+                      AddCase{"http://h.test/p?a=x%26y", "b", "1", "?a=x&y&b=1"},  // old pairs go back decoded
                       AddCase{"http://h.test/p", "a", "é", "?a=%C3%A9"},
                       AddCase{"http://h.test/p", "a", "-_.!*()~'", "?a=-_.!*()%7E%27"},
                       AddCase{"http://h.test/p", "a", std::nullopt, "?a="},
@@ -84,7 +82,8 @@ TEST(AddOrUpdateQueryEdgeTest, KeepsTheRestOfTheUriAndAppliesPairsInOrder) {
 
     const Uri many = UriHelper::AddOrUpdateQuery(Uri("http://h.test/p?a=1"), {{"b", "2"}, {"a", "3"}, {"b", "4"}});
     EXPECT_EQ(many.Query(), "?a=3&b=4");
-    const Uri none = UriHelper::AddOrUpdateQuery(Uri("http://h.test/p?x=%41"), std::vector<std::pair<std::string, std::string>>{});
+    const Uri none =
+        UriHelper::AddOrUpdateQuery(Uri("http://h.test/p?x=%41"), std::vector<std::pair<std::string, std::string>>{});
     EXPECT_EQ(none.ToString(), "http://h.test/p?x=%41");
 
     EXPECT_THROW(UriHelper::AddOrUpdateQuery(Uri("http://h.test/p?a=%G"), "b", std::optional<std::string>("1")),

@@ -49,17 +49,20 @@ TEST_P(BoolTypeTriggerTest, ActiveWhenEqualAfterAChange) {
     auto trigger = std::make_shared<BoolTypeTrigger>();
     EXPECT_FALSE(trigger->IsTriggerActive());  // both false, but nothing has changed
     for (const auto& step : GetParam()) {
-        if (step.which == BoolStep::Src) trigger->SrcValue(step.value); else trigger->BoolValue(step.value);
+        if (step.which == BoolStep::Src) trigger->SrcValue(step.value);
+        else trigger->BoolValue(step.value);
         EXPECT_EQ(trigger->IsTriggerActive(), step.active);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BoolTypeTriggerTest, ::testing::Values(
-    std::vector<BoolStep>{{BoolStep::Src, false, false}},  // the same value: not evaluated
-    std::vector<BoolStep>{{BoolStep::Bool, true, false}, {BoolStep::Src, true, true}},
-    std::vector<BoolStep>{{BoolStep::Src, true, false}, {BoolStep::Src, false, true}},
-    std::vector<BoolStep>{{BoolStep::Bool, true, false}, {BoolStep::Src, true, true}, {BoolStep::Src, true, true},
-                          {BoolStep::Bool, false, false}}));
+INSTANTIATE_TEST_SUITE_P(Table, BoolTypeTriggerTest,
+                         ::testing::Values(std::vector<BoolStep>{{BoolStep::Src, false, false}},  // the same value: not evaluated
+                                           std::vector<BoolStep>{{BoolStep::Bool, true, false}, {BoolStep::Src, true, true}},
+                                           std::vector<BoolStep>{{BoolStep::Src, true, false}, {BoolStep::Src, false, true}},
+                                           std::vector<BoolStep>{{BoolStep::Bool, true, false},
+                                                                 {BoolStep::Src, true, true},
+                                                                 {BoolStep::Src, true, true},
+                                                                 {BoolStep::Bool, false, false}}));
 
 struct SizeCase {
     double minWidth;
@@ -84,15 +87,14 @@ TEST_P(ControlSizeTriggerTest, ComparesTheLastSizeWithThePositiveMinimums) {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-INSTANTIATE_TEST_SUITE_P(Table, ControlSizeTriggerTest, ::testing::Values(
-    SizeCase{-1, 0, 5000, 5000, false},  // the initial minimums ask for nothing: never active
-    SizeCase{720, 0, 720, 1, true},      // exactly the minimum counts, whatever the height
-    SizeCase{720, 0, 719, 900, false},
-    SizeCase{0, 300, 10, 300, true},
-    SizeCase{720, 300, 800, 299, false},
-    SizeCase{720, 300, 800, 300, true},
-    SizeCase{720, NaN, 800, 10, true},   // a minimum that is not a number is not positive
-    SizeCase{NaN, NaN, 800, 10, false}));
+INSTANTIATE_TEST_SUITE_P(Table, ControlSizeTriggerTest,
+                         ::testing::Values(SizeCase{-1, 0, 5000, 5000,
+                                                    false},                 // the initial minimums ask for nothing: never active
+                                           SizeCase{720, 0, 720, 1, true},  // exactly the minimum counts, whatever the height
+                                           SizeCase{720, 0, 719, 900, false}, SizeCase{0, 300, 10, 300, true},
+                                           SizeCase{720, 300, 800, 299, false}, SizeCase{720, 300, 800, 300, true},
+                                           SizeCase{720, NaN, 800, 10, true},  // a minimum that is not a number is not positive
+                                           SizeCase{NaN, NaN, 800, 10, false}));
 
 TEST(ControlSizeTriggerLifecycleTest, OnlyASizeChangeEvaluatesAndEarlierTargetsStaySubscribed) {
     auto trigger = std::make_shared<ControlSizeTrigger>();
@@ -136,12 +138,11 @@ TEST_P(DeviceFamilyTriggerTest, ComparesTheFullFamilyNameExactlyWhenSet) {
     EXPECT_EQ(trigger->DeviceFamily(), GetParam().asked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DeviceFamilyTriggerTest, ::testing::Values(
-    FamilyCase{"Windows.Desktop", true},
-    FamilyCase{"Desktop", false},          // the short name never matches
-    FamilyCase{"windows.desktop", false},  // letter case counts
-    FamilyCase{"Windows.Mobile", false},
-    FamilyCase{std::nullopt, false}));
+INSTANTIATE_TEST_SUITE_P(Table, DeviceFamilyTriggerTest,
+                         ::testing::Values(FamilyCase{"Windows.Desktop", true},
+                                           FamilyCase{"Desktop", false},          // the short name never matches
+                                           FamilyCase{"windows.desktop", false},  // letter case counts
+                                           FamilyCase{"Windows.Mobile", false}, FamilyCase{std::nullopt, false}));
 
 TEST(InputTypeTriggerTest, FollowsTheLastPressIncludingHandledOnes) {
     auto trigger = std::make_shared<InputTypeTrigger>();
@@ -174,7 +175,8 @@ TEST(InputTypeTriggerTest, TouchBeforeAnyPressIsActiveOnUpdate) {
     EXPECT_TRUE(trigger.IsTriggerActive());
 }
 
-#define NS R"( xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml" xmlns:triggers="using:Halvo.CustomTriggers")"
+#define NS \
+    R"( xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml" xmlns:triggers="using:Halvo.CustomTriggers")"
 
 TEST(TriggerMarkupTest, TriggersSwitchTheStatesOfAPage) {
     RegisterMarkupTypes();
@@ -205,7 +207,8 @@ TEST(TriggerMarkupTest, TriggersSwitchTheStatesOfAPage) {
     <Grid x:Name="Title" Height="40"/>
     <Grid x:Name="Pane" Width="50"/>
   </Grid>
-</Page>)").as<Page>();
+</Page>)")
+                          .as<Page>();
     const auto root = page->FindName("Root").as<Grid>();
     const auto pane = page->FindName("Pane").as<Grid>();
     EXPECT_EQ(page->FindName("Title").as<Grid>()->Height(), 80);  // active from the moment it was set

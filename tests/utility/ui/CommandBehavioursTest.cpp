@@ -20,8 +20,8 @@ namespace {
 using namespace Platform::Xaml;
 using namespace Platform::Xaml::Controls;
 using namespace Halvo::Utils::Framework;
-using Platform::Xaml::Input::InputInjector;
 using Platform::System::VirtualKey;
+using Platform::Xaml::Input::InputInjector;
 
 class RecordingCommand : public Platform::Mvvm::ICommand {
 public:
@@ -57,7 +57,8 @@ TEST(UIElementTapCommandTest, TapRunsTheCommandWithTheElementAndMarksTheTapHandl
     auto command = std::make_shared<RecordingCommand>(false);  // CanExecute is not asked
     UIElementTapCommand::SetItemTapCommand(*element, command);
     bool handledSeen = false;
-    element->AddHandler(UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs& e) { handledSeen = e.Handled(); }, true);
+    element->AddHandler(
+        UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs& e) { handledSeen = e.Handled(); }, true);
     InputInjector::Tap(*element);
     ASSERT_EQ(command->executed.size(), 1u);
     EXPECT_EQ(Element(command->executed[0]), element.get());
@@ -68,8 +69,8 @@ TEST(UIElementTapCommandTest, TapRunsTheCommandWithTheElementAndMarksTheTapHandl
 
 struct TapCase {
     const char* name;
-    int commandsSet;    // successive distinct commands
-    bool lastIsNull;    // then set to null
+    int commandsSet;  // successive distinct commands
+    bool lastIsNull;  // then set to null
     std::size_t runsOfLast;
 };
 
@@ -85,18 +86,19 @@ TEST_P(TapSubscriptionTest, EachChangeAddsOneSubscriptionThatRunsTheCurrentComma
     }
     if (c.lastIsNull) UIElementTapCommand::SetItemTapCommand(*element, nullptr);
     bool handled = false;
-    element->AddHandler(UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs& e) { handled = e.Handled(); }, true);
+    element->AddHandler(
+        UIElement::TappedEvent(), [&](const IInspectable&, RoutedEventArgs& e) { handled = e.Handled(); }, true);
     InputInjector::Tap(*element);
     EXPECT_TRUE(handled);
     for (std::size_t i = 0; i + 1 < commands.size(); ++i) EXPECT_TRUE(commands[i]->executed.empty());
     EXPECT_EQ(commands.back()->executed.size(), c.runsOfLast);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, TapSubscriptionTest, ::testing::Values(
-    TapCase{"once", 1, false, 1},
-    TapCase{"changed twice", 2, false, 2},          // two subscriptions, the current command twice
-    TapCase{"then null", 1, true, 0},               // handled, nothing runs
-    TapCase{"three times", 3, false, 3}));
+INSTANTIATE_TEST_SUITE_P(Table, TapSubscriptionTest,
+                         ::testing::Values(TapCase{"once", 1, false, 1},
+                                           TapCase{"changed twice", 2, false, 2},  // two subscriptions, the current command twice
+                                           TapCase{"then null", 1, true, 0},       // handled, nothing runs
+                                           TapCase{"three times", 3, false, 3}));
 
 TEST(UIElementTapCommandTest, NonElementIsIgnored) {
     auto object = std::make_shared<Style>();
@@ -153,11 +155,12 @@ TEST_P(ItemClickTest, RunsWithTheItemOrTheDataContextWhenAllowed) {
     EXPECT_EQ(std::any_cast<std::string>(command->asked.at(0)), c.expectedParameter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ItemClickTest, ::testing::Values(
-    ClickCase{true, true, 0, "first"},
-    ClickCase{true, true, 1, "context"},   // a null item passes the list's data context
-    ClickCase{true, false, 0, nullptr},    // CanExecute false
-    ClickCase{false, true, 0, nullptr}));  // the behaviour does not switch item clicking on
+INSTANTIATE_TEST_SUITE_P(Table, ItemClickTest,
+                         ::testing::Values(ClickCase{true, true, 0, "first"},
+                                           ClickCase{true, true, 1, "context"},  // a null item passes the list's data context
+                                           ClickCase{true, false, 0, nullptr},   // CanExecute false
+                                           ClickCase{false, true, 0,
+                                                     nullptr}));  // the behaviour does not switch item clicking on
 
 TEST_F(ClickFixture, NoCommandSetRunsNothingAndOtherObjectsAreRefused) {
     list->IsItemClickEnabled(true);
@@ -200,13 +203,14 @@ TEST_P(KeyActionTest, RunsOnlyForTheExactKeyAndMarksHandled) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, KeyActionTest, ::testing::Values(
-    KeyCase{VirtualKey::Enter, VirtualKey::Enter, false, true},
-    KeyCase{VirtualKey::Enter, VirtualKey::Space, false, false},
-    KeyCase{VirtualKey::Enter, VirtualKey::Enter, true, true},
-    KeyCase{VirtualKey::Enter, VirtualKey::Escape, true, false},
-    KeyCase{VirtualKey::None, VirtualKey::None, false, true},    // the default key matches only None
-    KeyCase{VirtualKey::None, VirtualKey::Enter, false, false}));
+INSTANTIATE_TEST_SUITE_P(Table, KeyActionTest,
+                         ::testing::Values(KeyCase{VirtualKey::Enter, VirtualKey::Enter, false, true},
+                                           KeyCase{VirtualKey::Enter, VirtualKey::Space, false, false},
+                                           KeyCase{VirtualKey::Enter, VirtualKey::Enter, true, true},
+                                           KeyCase{VirtualKey::Enter, VirtualKey::Escape, true, false},
+                                           KeyCase{VirtualKey::None, VirtualKey::None, false,
+                                                   true},  // the default key matches only None
+                                           KeyCase{VirtualKey::None, VirtualKey::Enter, false, false}));
 
 TEST(KeyActionTest, OtherParameterKindsRunNothing) {
     InvokeCommandByKeyDown action;
@@ -260,7 +264,8 @@ TEST_F(StyleChangerTest, ElementWithoutScrollViewerIsLeftAlone) {
     Platform::Async::Dispatcher::UI().RunUntilIdle();
     EXPECT_EQ(leaf->Style(), nullptr);
     EXPECT_EQ(host->Style(), nullptr);
-    EXPECT_THROW(ScrollViewerStyleChanger::SetStyle(*std::make_shared<Style>(), std::make_shared<Style>()), Platform::InvalidCastException);
+    EXPECT_THROW(ScrollViewerStyleChanger::SetStyle(*std::make_shared<Style>(), std::make_shared<Style>()),
+                 Platform::InvalidCastException);
 }
 
 TEST_F(StyleChangerTest, EveryLoadAppliesTheStyleCurrentThen) {

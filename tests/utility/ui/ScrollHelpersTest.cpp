@@ -76,13 +76,11 @@ TEST_P(IsItemVisibleTest, OverlapOfTheHeightBandOnly) {
     EXPECT_EQ(ScrollViewExtension::IsItemVisible(container, element), GetParam().visible);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, IsItemVisibleTest, ::testing::Values(
-    VisibleCase{-20, false},   // bottom exactly on the container's top
-    VisibleCase{100, false},   // top exactly at the container's height
-    VisibleCase{-19.5, true},
-    VisibleCase{99.5, true},
-    VisibleCase{40, true},
-    VisibleCase{-400, false}));
+INSTANTIATE_TEST_SUITE_P(Table, IsItemVisibleTest,
+                         ::testing::Values(VisibleCase{-20, false},  // bottom exactly on the container's top
+                                           VisibleCase{100, false},  // top exactly at the container's height
+                                           VisibleCase{-19.5, true}, VisibleCase{99.5, true}, VisibleCase{40, true},
+                                           VisibleCase{-400, false}));
 
 // ScrollToIndex
 

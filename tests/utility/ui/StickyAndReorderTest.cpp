@@ -243,7 +243,9 @@ protected:
         return std::dynamic_pointer_cast<ListViewItem>(list->ContainerFromIndex(index));
     }
     std::shared_ptr<UIElement> Handle(int index) const {
-        return std::dynamic_pointer_cast<FrameworkElement>(Container(index)->ContentTemplateRoot())->FindName("Handle").as<UIElement>();
+        return std::dynamic_pointer_cast<FrameworkElement>(Container(index)->ContentTemplateRoot())
+            ->FindName("Handle")
+            .as<UIElement>();
     }
     std::vector<std::string> Order() const { return items->Items(); }
 
@@ -283,7 +285,8 @@ TEST_F(ReorderTest, ADragFadesTheOthersSlidesThePassedOneAndTheDropReordersTheSo
     EXPECT_EQ(stopped, 0);
     Frames(160ms);
     EXPECT_EQ(stopped, 1);
-    EXPECT_EQ(Order(), (std::vector<std::string>{"item 1", "item 0", "item 2", "item 3", "item 4", "item 5", "item 6", "item 7"}));
+    EXPECT_EQ(Order(),
+              (std::vector<std::string>{"item 1", "item 0", "item 2", "item 3", "item 4", "item 5", "item 6", "item 7"}));
     Frames(500ms);
     Pump();
     for (int i = 0; i < 8; ++i) {
@@ -313,7 +316,8 @@ TEST_F(ReorderTest, DraggingUpSlidesTheNeighbourAboveDown) {
     EXPECT_FLOAT_EQ(OffsetY(Container(1)), 0);
     drag.Drop();
     Frames(300ms);
-    EXPECT_EQ(Order(), (std::vector<std::string>{"item 0", "item 1", "item 3", "item 2", "item 4", "item 5", "item 6", "item 7"}));
+    EXPECT_EQ(Order(),
+              (std::vector<std::string>{"item 0", "item 1", "item 3", "item 2", "item 4", "item 5", "item 6", "item 7"}));
 }
 
 struct DropCase {
@@ -334,13 +338,12 @@ TEST_P(DropIndexTest, TheDropLandsOnTheNearestSlotWithinTheList) {
     EXPECT_EQ(stopped, 1);  // also when the place is the same
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, DropIndexTest, ::testing::Values(
-    DropCase{0, -100, {0, 1, 2, 3, 4, 5}},    // above the first: index 0
-    DropCase{2, 5000, {0, 1, 3, 4, 5, 2}},    // below the last: the last index
-    DropCase{0, 24, {0, 1, 2, 3, 4, 5}},      // under half an item: back to its place
-    DropCase{0, 25, {1, 0, 2, 3, 4, 5}},
-    DropCase{3, -80, {0, 3, 1, 2, 4, 5}},
-    DropCase{5, -250, {5, 0, 1, 2, 3, 4}}));
+INSTANTIATE_TEST_SUITE_P(Table, DropIndexTest,
+                         ::testing::Values(DropCase{0, -100, {0, 1, 2, 3, 4, 5}},  // above the first: index 0
+                                           DropCase{2, 5000, {0, 1, 3, 4, 5, 2}},  // below the last: the last index
+                                           DropCase{0, 24, {0, 1, 2, 3, 4, 5}},    // under half an item: back to its place
+                                           DropCase{0, 25, {1, 0, 2, 3, 4, 5}}, DropCase{3, -80, {0, 3, 1, 2, 4, 5}},
+                                           DropCase{5, -250, {5, 0, 1, 2, 3, 4}}));
 
 TEST_F(ReorderTest, WithAHeaderTheDropCountsFromTheFirstItem) {
     Make(6, true);
@@ -441,7 +444,8 @@ TEST(ListMarkupTest, MarkupNamesTheStickyElementAndTheHandle) {
     xmlns:control="using:Halvo.Utils.Control">
   <ListView x:Name="Plain" framework:ListViewStickyHeader.StickyHeaderName="Band"/>
   <control:ListViewEx x:Name="Reorderable" StickyHeaderName="Band" ReorderUIElementName="Grip"/>
-</StackPanel>)").as<Platform::Xaml::Controls::StackPanel>();
+</StackPanel>)")
+                          .as<Platform::Xaml::Controls::StackPanel>();
     const auto plain = root->FindName("Plain").as<Platform::Xaml::Controls::ListView>();
     EXPECT_EQ(Halvo::Utils::Framework::ListViewStickyHeader::GetStickyHeaderName(*plain), "Band");
     const auto reorderable = root->FindName("Reorderable").as<Halvo::Utils::Control::ListViewEx>();
