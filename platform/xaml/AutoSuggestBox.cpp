@@ -9,20 +9,12 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& AutoSuggestBox::TextProperty() {
-    static const auto& p = Reg<std::string, AutoSuggestBox>("Text", box_value(std::string()));
+    static const auto& p = RegisterProperty<std::string, AutoSuggestBox>("Text", box_value(std::string()));
     return p;
 }
 const DependencyProperty& AutoSuggestBox::PlaceholderTextProperty() {
-    static const auto& p = Reg<std::string, AutoSuggestBox>("PlaceholderText", box_value(std::string()));
+    static const auto& p = RegisterProperty<std::string, AutoSuggestBox>("PlaceholderText", box_value(std::string()));
     return p;
 }
 

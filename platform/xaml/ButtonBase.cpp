@@ -8,14 +8,6 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 namespace Primitives {
 
 ButtonBase::ButtonBase() {
@@ -31,11 +23,11 @@ ButtonBase::ButtonBase() {
 }
 
 const DependencyProperty& ButtonBase::CommandProperty() {
-    static const auto& p = Reg<Mvvm::ICommand, ButtonBase>("Command", nullptr);
+    static const auto& p = RegisterProperty<Mvvm::ICommand, ButtonBase>("Command", nullptr);
     return p;
 }
 const DependencyProperty& ButtonBase::CommandParameterProperty() {
-    static const auto& p = Reg<IInspectable, ButtonBase>("CommandParameter", nullptr);
+    static const auto& p = RegisterProperty<IInspectable, ButtonBase>("CommandParameter", nullptr);
     return p;
 }
 

@@ -90,4 +90,11 @@ private:
     bool _attached;
 };
 
+// A property of type T on Owner with a default value and no change callback, as most controls register theirs.
+template <class T, class Owner>
+const DependencyProperty& RegisterProperty(const char* name, IInspectable defaultValue) {
+    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
+                                        PropertyMetadata(std::move(defaultValue)));
+}
+
 }  // namespace Platform::Xaml

@@ -9,21 +9,13 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& PivotItem::HeaderProperty() {
-    static const auto& p = Reg<IInspectable, PivotItem>("Header", nullptr);
+    static const auto& p = RegisterProperty<IInspectable, PivotItem>("Header", nullptr);
     return p;
 }
 
 const DependencyProperty& Pivot::SelectedIndexProperty() {
-    static const auto& p = Reg<std::int32_t, Pivot>("SelectedIndex", box_value(std::int32_t{0}));
+    static const auto& p = RegisterProperty<std::int32_t, Pivot>("SelectedIndex", box_value(std::int32_t{0}));
     return p;
 }
 

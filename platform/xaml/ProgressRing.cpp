@@ -4,16 +4,8 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& ProgressRing::IsActiveProperty() {
-    static const auto& p = Reg<bool, ProgressRing>("IsActive", box_value(false));
+    static const auto& p = RegisterProperty<bool, ProgressRing>("IsActive", box_value(false));
     return p;
 }
 

@@ -6,28 +6,20 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& SplitView::IsPaneOpenProperty() {
-    static const auto& p = Reg<bool, SplitView>("IsPaneOpen", box_value(false));
+    static const auto& p = RegisterProperty<bool, SplitView>("IsPaneOpen", box_value(false));
     return p;
 }
 const DependencyProperty& SplitView::PaneProperty() {
-    static const auto& p = Reg<UIElement, SplitView>("Pane", nullptr);
+    static const auto& p = RegisterProperty<UIElement, SplitView>("Pane", nullptr);
     return p;
 }
 const DependencyProperty& SplitView::ContentProperty() {
-    static const auto& p = Reg<UIElement, SplitView>("Content", nullptr);
+    static const auto& p = RegisterProperty<UIElement, SplitView>("Content", nullptr);
     return p;
 }
 const DependencyProperty& SplitView::OpenPaneLengthProperty() {
-    static const auto& p = Reg<double, SplitView>("OpenPaneLength", box_value(320.0));
+    static const auto& p = RegisterProperty<double, SplitView>("OpenPaneLength", box_value(320.0));
     return p;
 }
 

@@ -8,20 +8,12 @@
 
 namespace Platform::Xaml::Controls {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& TextBlock::TextProperty() {
-    static const auto& p = Reg<std::string, TextBlock>("Text", box_value(std::string()));
+    static const auto& p = RegisterProperty<std::string, TextBlock>("Text", box_value(std::string()));
     return p;
 }
 const DependencyProperty& TextBlock::FontSizeProperty() {
-    static const auto& p = Reg<double, TextBlock>("FontSize", box_value(14.0));
+    static const auto& p = RegisterProperty<double, TextBlock>("FontSize", box_value(14.0));
     return p;
 }
 

@@ -4,16 +4,8 @@
 
 namespace Platform::Xaml::Controls::Primitives {
 
-namespace {
-template <class T, class Owner>
-const DependencyProperty& Reg(const char* name, IInspectable defaultValue) {
-    return DependencyProperty::Register(name, xaml_typename<T>(), xaml_typename<Owner>(),
-                                        PropertyMetadata(std::move(defaultValue)));
-}
-}  // namespace
-
 const DependencyProperty& ToggleButton::IsCheckedProperty() {
-    static const auto& p = Reg<bool, ToggleButton>("IsChecked", box_value(false));
+    static const auto& p = RegisterProperty<bool, ToggleButton>("IsChecked", box_value(false));
     return p;
 }
 
