@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace AppTests {
 namespace {
@@ -48,24 +48,16 @@ protected:
     int Run(const std::vector<std::string>& arguments) {
         std::vector<std::string> argvText = {QUILLORA_PROGRAM};
         argvText.insert(argvText.end(), arguments.begin(), arguments.end());
-        std::vector<std::string> envText = {"QUILLORA_DATA_ROOT=" + (root / "data").string(),
-                                            "XDG_CONFIG_HOME=" + (root / "config").string()};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("QUILLORA_", 0) != 0 && entry.rfind("XDG_CONFIG_HOME=", 0) != 0) envText.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (auto& a : argvText) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : envText) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        const auto envText = TestSupport::ChildEnvironment(
+            {"QUILLORA_DATA_ROOT=" + (root / "data").string(), "XDG_CONFIG_HOME=" + (root / "config").string()},
+            {"QUILLORA_", "XDG_CONFIG_HOME="});
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         const auto errors = (root / "stderr.txt").string();
         posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawn(&child, QUILLORA_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+        const int spawned = TestSupport::SpawnChild(child, QUILLORA_PROGRAM, argvText, envText, &actions);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             ADD_FAILURE() << "could not start " << QUILLORA_PROGRAM;

@@ -7,8 +7,7 @@
 #include <thread>
 
 #include "tests/app/pages/AppFixture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace AppTests {
 namespace {
@@ -42,16 +41,9 @@ protected:
                                               std::string("--application-id=") + ProductId};
         std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + (root / "data").string(),
                                                 "QUILLORA_OPENER=" + opener.string(), "QUILLORA_TRACKER="};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("QUILLORA_", 0) != 0) environment.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&child, QUILLORA_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(TestSupport::SpawnChild(child, QUILLORA_PROGRAM, arguments,
+                                          TestSupport::ChildEnvironment(environment, {"QUILLORA_"})),
+                  0);
     }
 
     // The review counter as the program left it on disk, if any.
@@ -62,14 +54,7 @@ protected:
         return std::get<std::int32_t>(*value);
     }
 
-    static bool WaitFor(const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
-    }
+    static bool WaitFor(const std::function<bool()>& done) { return TestSupport::WaitFor(done); }
 
     bool CatalogueRequested() const {
         for (const auto& request : server.Requests()) {

@@ -8,8 +8,7 @@
 #include <thread>
 
 #include "tests/app/pages/AppFixture.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace WindowTests {
 namespace {
@@ -37,25 +36,13 @@ protected:
                                               "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo()};
         std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + (root / "data").string(), "QUILLORA_OPENER=/bin/true",
                                                 "QUILLORA_TRACKER=", "QT_QPA_PLATFORM=offscreen"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("QUILLORA_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) environment.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        ASSERT_EQ(::posix_spawn(&child, QUILLORA_PROGRAM, nullptr, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(TestSupport::SpawnChild(child, QUILLORA_PROGRAM, arguments,
+                                          TestSupport::ChildEnvironment(environment, {"QUILLORA_", "QT_QPA_PLATFORM="})),
+                  0);
     }
 
     static bool WaitFor(const std::function<bool()>& done, std::chrono::seconds timeout = std::chrono::seconds(30)) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return done();
+        return TestSupport::WaitFor(done, timeout);
     }
 
     bool CoverRequested() const {
