@@ -176,12 +176,17 @@ void BM_FloorFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorFrame)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_Scroll10000RoomGrid(benchmark::State& state) {
-    auto& setting = TheSetting();
-    const auto grid = Setting::Grid();
+// The first batch repeated until the grid holds 10,000 rooms.
+void FillTo10000Rooms() {
     const auto list = Quillora::App::ViewModel()->VeylItemList();
     const std::size_t have = list->Count();
     for (std::size_t i = have; i < 10000; ++i) list->Add((*list)[i % have]);
+}
+
+void BM_Scroll10000RoomGrid(benchmark::State& state) {
+    auto& setting = TheSetting();
+    const auto grid = Setting::Grid();
+    FillTo10000Rooms();
     const double ratio = static_cast<double>(state.range(0));
     const auto viewer = grid->ScrollHost();
     std::vector<double> ms;
@@ -197,7 +202,7 @@ void BM_Scroll10000RoomGrid(benchmark::State& state) {
             ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         }
     }
-    state.counters["items"] = static_cast<double>(list->Count());
+    state.counters["items"] = static_cast<double>(Quillora::App::ViewModel()->VeylItemList()->Count());
     state.counters["offset"] = viewer->VerticalOffset();
     viewer->ChangeView(std::nullopt, 0.0, std::nullopt, true);
     Percentiles(state, ms);
@@ -239,33 +244,25 @@ std::size_t Realised(const GridView& grid) {
     return n;
 }
 
-std::size_t OpenedCovers(const GridView& grid) {
+std::size_t CoversIn(const GridView& grid, Platform::Imaging::PictureState state) {
     std::size_t n = 0;
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
         const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
         const auto tile =
             container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
         const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
-        n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Opened;
+        n += cover && cover->Picture() && cover->Picture()->State() == state;
     }
     return n;
 }
 
-std::size_t LoadingCovers(const GridView& grid) {
-    std::size_t n = 0;
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(grid.ItemCount()); ++i) {
-        const auto container = std::dynamic_pointer_cast<ContentControl>(grid.ContainerFromIndex(i));
-        const auto tile =
-            container ? std::dynamic_pointer_cast<Platform::Xaml::FrameworkElement>(container->ContentRoot()) : nullptr;
-        const auto cover = tile ? tile->FindName("Cover").try_as<Platform::Toolkit::Uwp::UI::Controls::ImageEx>() : nullptr;
-        n += cover && cover->Picture() && cover->Picture()->State() == Platform::Imaging::PictureState::Loading;
-    }
-    return n;
-}
+std::size_t OpenedCovers(const GridView& grid) { return CoversIn(grid, Platform::Imaging::PictureState::Opened); }
+std::size_t LoadingCovers(const GridView& grid) { return CoversIn(grid, Platform::Imaging::PictureState::Loading); }
 
 void BM_MemoryPerRealisedTile(benchmark::State& state) {
     auto& setting = TheSetting();
     const auto grid = Setting::Grid();
+    FillTo10000Rooms();  // so that a large window realises more tiles than the first batch holds
     for (auto _ : state) {
         setting.backend->Window().resize(800, 500);
         setting.backend->Grab();
