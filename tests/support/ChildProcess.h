@@ -1,7 +1,9 @@
 #pragma once
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <functional>
@@ -34,6 +36,14 @@ inline int SpawnChild(pid_t& child, const std::string& path, std::vector<std::st
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);
     return ::posix_spawn(&child, path.c_str(), actions, nullptr, argv.data(), envp.data());
+}
+
+// Ends a child still running when its test does, and reaps it.
+inline void KillChild(pid_t& child) {
+    if (child <= 0) return;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    child = 0;
 }
 
 // Polls `done` from the test's own thread, for what another process does.

@@ -35,10 +35,7 @@ protected:
         std::filesystem::create_directories(root / "config");  // no config file: nothing configured there
     }
     void TearDown() override {
-        if (child > 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        TestSupport::KillChild(child);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
     }

@@ -22,10 +22,7 @@ protected:
         opener = WriteRecordingOpener(root, record);
     }
     void TearDown() override {
-        if (child > 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        TestSupport::KillChild(child);
         Platform::Storage::ApplicationData::SetDataRoot({});
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);

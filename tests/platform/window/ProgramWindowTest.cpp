@@ -21,10 +21,7 @@ protected:
         root = AppTests::MakeTemporaryFolder("quillora-window-program");
     }
     void TearDown() override {
-        if (child > 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, nullptr, 0);
-        }
+        TestSupport::KillChild(child);
         std::error_code ignored;
         std::filesystem::remove_all(root, ignored);
         DoubleTest::TearDown();
