@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -60,57 +60,60 @@ private:
     iconv_t _cd = reinterpret_cast<iconv_t>(-1);
 };
 
-// One step over UTF-8 at the start of bytes: the length of the character there, or 0 when the bytes there
-// are not a whole well-formed character. cutShort tells a sequence that is well begun but ends with the input.
-std::size_t Utf8CharLength(std::string_view bytes, bool& cutShort) {
-    cutShort = false;
+// Whether bytes, which do not begin with a well-formed character, begin with a sequence that the end of the
+// input cut short: a lead byte followed only by continuation bytes, fewer than it announces. Lead bytes count
+// as the old long forms of UTF-8 had them (up to six bytes), as iconv counted them.
+bool CutShort(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    if (lead < 0x80) return 1;
-    // Lengths by lead byte as the old forms of UTF-8 had them, so that a long form counts as one bad
-    // sequence cut short, as iconv counted it.
-    std::size_t length = lead >= 0xC0 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF8 ? 4
-                       : lead >= 0xF8 && lead < 0xFC                                       ? 5
-                       : lead >= 0xFC && lead < 0xFE                                       ? 6
-                                                                                           : 0;
-    if (length == 0) return 0;
-    const std::size_t available = std::min(length, bytes.size());
-    std::uint32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < available; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[i]);
-        if ((next & 0xC0) != 0x80) return 0;
-        code = code << 6 | (next & 0x3F);
+    const std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : lead < 0xFE ? 6 : 0;
+    if (length == 0 || bytes.size() >= length) return false;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;
     }
-    if (available < length) {
-        cutShort = true;
-        return 0;
-    }
-    static constexpr std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (length > 4 || code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-    return length;
+    return true;
 }
 
 // The offset of the first byte that does not begin a well-formed character, or the size when there is none.
 std::size_t FirstInvalidUtf8(std::string_view bytes) {
-    const char* const begin = bytes.data();
-    const char* p = begin;
-    const char* const end = begin + bytes.size();
+    const auto* const begin = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* p = begin;
+    const auto* const end = begin + bytes.size();
+    const auto within = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
     while (p != end) {
-        // Text from the service is mostly ASCII: take it eight bytes at a time.
+        // Text from the service is mostly ASCII: skip it eight bytes at a time, up to the first byte that is not.
         while (end - p >= 8) {
             std::uint64_t word;
             std::memcpy(&word, p, sizeof word);
-            if (word & 0x8080808080808080u) break;
+            if (const auto high = word & 0x8080808080808080u) {
+                constexpr bool little = std::endian::native == std::endian::little;
+                p += (little ? std::countr_zero(high) : std::countl_zero(high)) / 8;
+                break;
+            }
             p += 8;
         }
         if (p == end) break;
-        if (static_cast<unsigned char>(*p) < 0x80) {
+        const auto c = *p;
+        const auto left = end - p;
+        if (c < 0x80) {
             ++p;
-            continue;
+        } else if (within(c, 0xC2, 0xDF)) {
+            if (left < 2 || !within(p[1], 0x80, 0xBF)) break;
+            p += 2;
+        } else if (within(c, 0xE0, 0xEF)) {
+            // No overlong forms (E0 needs A0 or more) and no surrogates (ED stays below A0).
+            const unsigned char low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char high = c == 0xED ? 0x9F : 0xBF;
+            if (left < 3 || !within(p[1], low, high) || !within(p[2], 0x80, 0xBF)) break;
+            p += 3;
+        } else if (within(c, 0xF0, 0xF4)) {
+            // No overlong forms (F0 needs 90 or more) and nothing past U+10FFFF (F4 stays below 90).
+            const unsigned char low = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned char high = c == 0xF4 ? 0x8F : 0xBF;
+            if (left < 4 || !within(p[1], low, high) || !within(p[2], 0x80, 0xBF) || !within(p[3], 0x80, 0xBF)) break;
+            p += 4;
+        } else {
+            break;
         }
-        bool cutShort;
-        const auto length = Utf8CharLength({p, static_cast<std::size_t>(end - p)}, cutShort);
-        if (length == 0) break;
-        p += length;
     }
     return static_cast<std::size_t>(p - begin);
 }
@@ -126,9 +129,7 @@ std::string DecodeUtf8(std::string_view bytes) {
         text.append(bytes.substr(0, good));
         bytes.remove_prefix(good);
         text.append(ReplacementCharacter);
-        bool cutShort;
-        Utf8CharLength(bytes, cutShort);
-        if (cutShort) return text;
+        if (CutShort(bytes)) return text;
         bytes.remove_prefix(1);
         good = FirstInvalidUtf8(bytes);
     }

@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Conversion between UTF-8 and the character sets that HTTP bodies declare, through glibc's iconv.
+// Conversion between UTF-8 and the character sets that HTTP bodies declare: UTF-8 is checked and kept as it came,
+// every other set goes through glibc's iconv.
 namespace Platform::Net::Detail {
 
 bool IsUtf8Name(std::string_view charset);

@@ -63,6 +63,9 @@ const Body Bodies[] = {
     {"LoneLeadAtTheEnd", "x\xC3", "x" + Fffd},
     {"MarkThenBadByte", "\xEF\xBB\xBF\xFFz", Fffd + "z"},
     {"BadByteAfterALongRun", LongPrefix() + "\xFF" "tail\xC3\xA9", LongPrefix() + Fffd + "tail\xC3\xA9"},
+    {"SixteenAscii", "0123456789abcdef", "0123456789abcdef"},
+    {"BadByteAfterSixteen", "0123456789abcdef\x80", "0123456789abcdef" + Fffd},
+    {"BadByteAtFifteen", "0123456789abcde\x80" "0123456789abcdef", "0123456789abcde" + Fffd + "0123456789abcdef"},
     {"SeveralBadRuns", "\xC3\xA9\x80\xC3\xA9\xC3\xE4\xB8\xAD", "\xC3\xA9" + Fffd + "\xC3\xA9" + Fffd + "\xE4\xB8\xAD"},
 };
 

@@ -1,0 +1,99 @@
+// Decoding an 8 MB UTF-8 reply as text, beside the bare floor (Qt's UTF-8 validator and a copy of the bytes) and
+// beside iconv converting UTF-8 to UTF-8, the way replies were read before; all three results are compared
+// before anything is timed.
+#include <benchmark/benchmark.h>
+#include <iconv.h>
+
+#include <QByteArrayView>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/net/HttpContent.h"
+#include "platform/net/TextEncoding.h"
+
+namespace {
+
+// A catalogue-like reply: mostly ASCII keys and addresses, names in several scripts.
+const std::string& Reply() {
+    static const std::string text = [] {
+        static const char* const names[] = {"Lucky 小雪", "Ahmad أحمد", "ダンス配信", "Night Owl 🦉", "Ngọc Ánh", "Ирина", "Plain Room"};
+        std::string out = "[";
+        for (int i = 0; out.size() < 8 * 1024 * 1024 - 512; ++i) {
+            const std::string id = std::to_string(10000000 + i);
+            if (i) out += ",";
+            out += "{\"room_id\":\"r" + id + "\",\"room_name\":\"" + names[i % 7] + " #" + id +
+                   "\",\"cover_l\":\"https://img.example.test/cover/l/" + id + ".jpg\",\"country\":\"TW\",\"user_count\":" +
+                   std::to_string(i % 5000) + "}";
+        }
+        return out + "]";
+    }();
+    return text;
+}
+
+// The conversion as it was: iconv from UTF-8 to UTF-8 through a 4 KB buffer, bad bytes marked.
+std::string IconvUtf8(const std::string& input) {
+    iconv_t cd = iconv_open("UTF-8", "UTF-8");
+    std::string output;
+    output.reserve(input.size());
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    char buffer[4096];
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const auto result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        output.append(buffer, out - buffer);
+        if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+        output.append("\xEF\xBF\xBD");
+        if (errno == EINVAL) break;
+        ++in;
+        --inLeft;
+    }
+    iconv_close(cd);
+    return output;
+}
+
+std::string Floor(const std::string& input) {
+    if (!QByteArrayView(input).isValidUtf8()) return {};
+    return input;
+}
+
+struct Content : Platform::Net::ByteArrayContent {
+    Content() : ByteArrayContent(Reply()) { Headers().TryAddWithoutValidation("Content-Type", "application/json; charset=utf-8"); }
+};
+
+bool SameResults(benchmark::State& state, const Content& content) {
+    const auto ours = content.ReadAsStringAsync().Get();
+    if (ours != Reply() || Floor(Reply()) != Reply() || IconvUtf8(Reply()) != Reply()) {
+        state.SkipWithError("the three readings of the reply differ");
+        return false;
+    }
+    return true;
+}
+
+// The decoding itself; reading through the content's task adds a copy of the result on top.
+void BM_DecodeUtf8Reply(benchmark::State& state) {
+    if (!SameResults(state, Content())) return;
+    for (auto _ : state) benchmark::DoNotOptimize(Platform::Net::Detail::DecodeToUtf8(Reply(), "utf-8"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+}
+BENCHMARK(BM_DecodeUtf8Reply)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_ValidateAndKeep(benchmark::State& state) {
+    if (!SameResults(state, Content())) return;
+    for (auto _ : state) benchmark::DoNotOptimize(Floor(Reply()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+}
+BENCHMARK(BM_Reference_ValidateAndKeep)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_IconvUtf8ToUtf8(benchmark::State& state) {
+    if (!SameResults(state, Content())) return;
+    for (auto _ : state) benchmark::DoNotOptimize(IconvUtf8(Reply()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+}
+BENCHMARK(BM_Reference_IconvUtf8ToUtf8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
