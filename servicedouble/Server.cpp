@@ -106,6 +106,9 @@ void Server::Configure(httplib::Server& server, std::string scheme) {
     server.new_task_queue = [] { return new httplib::ThreadPool(WorkerCount); };
     // Short, so that Stop does not wait long for a client's idle kept-alive connection.
     server.set_keep_alive_timeout(1);
+    // Set on the listening socket, which every accepted connection inherits on Linux. Without it a reply
+    // written in pieces waits for the peer's delayed acknowledgement, some 40 ms a reply.
+    server.set_tcp_nodelay(true);
     const auto handler = [this, scheme](const httplib::Request& request, httplib::Response& response) {
         Handle(scheme, request, request.body, response);
     };
