@@ -1,12 +1,18 @@
-// The headless XAML layer against its own floor in the same run: markup load beside a bare XML parse,
+// The headless XAML layer against its own floor in the same run: markup load beside the same tree built in
+// code and beside a bare XML parse,
 // a bound property change beside setting the property directly, and a scroll step of a virtualised grid
 // beside building one viewport of tiles from scratch.
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 #include "platform/mvvm/ObservableObject.h"
 #include "platform/xaml/Bindable.h"
@@ -21,29 +27,105 @@ namespace {
 using namespace Platform::Xaml;
 using namespace Platform::Xaml::Controls;
 
-// 1 + 99 panels of 4 texts each + 100 grids = 500 elements.
+// 1 + 80 panels of 4 texts each (400) + 99 grids = 500 elements.
 std::string FiveHundredElements() {
     std::string xaml = R"(<StackPanel xmlns="http://schemas.microsoft.com/winfx/2006/xaml/presentation" )"
                        R"(xmlns:x="http://schemas.microsoft.com/winfx/2006/xaml">)";
-    for (int i = 0; i < 99; ++i) {
+    for (int i = 0; i < 80; ++i) {
         xaml += "<StackPanel Orientation=\"Horizontal\" Margin=\"4,2\">";
         for (int j = 0; j < 4; ++j)
             xaml += "<TextBlock Text=\"cell " + std::to_string(i * 4 + j) + "\" FontSize=\"12\" Width=\"80\"/>";
         xaml += "</StackPanel>";
     }
-    for (int i = 0; i < 100; ++i) xaml += "<Grid Height=\"10\" Visibility=\"Visible\"/>";
+    for (int i = 0; i < 99; ++i) xaml += "<Grid Height=\"10\" Visibility=\"Visible\"/>";
     xaml += "</StackPanel>";
     return xaml;
 }
 
+// The floor: the same tree built in code, with the same types, properties and children as the markup.
+std::shared_ptr<StackPanel> FiveHundredElementsInCode() {
+    auto root = std::make_shared<StackPanel>();
+    for (int i = 0; i < 80; ++i) {
+        auto row = std::make_shared<StackPanel>();
+        row->Orientation(Orientation::Horizontal);
+        row->Margin({4, 2, 4, 2});
+        for (int j = 0; j < 4; ++j) {
+            auto cell = std::make_shared<TextBlock>();
+            cell->Text("cell " + std::to_string(i * 4 + j));
+            cell->FontSize(12);
+            cell->Width(80);
+            row->Children().Append(cell);
+        }
+        root->Children().Append(row);
+    }
+    for (int i = 0; i < 99; ++i) {
+        auto grid = std::make_shared<Grid>();
+        grid->Height(10);
+        grid->Visibility(Visibility::Visible);
+        root->Children().Append(grid);
+    }
+    return root;
+}
+
+bool SameLength(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// Same types, the same values of every property either tree sets, and the same children; counts the elements.
+bool SameTree(UIElement& a, UIElement& b, std::size_t& elements) {
+    ++elements;
+    if (typeid(a) != typeid(b)) return false;
+    auto& fa = dynamic_cast<FrameworkElement&>(a);
+    auto& fb = dynamic_cast<FrameworkElement&>(b);
+    if (!SameLength(fa.Width(), fb.Width()) || !SameLength(fa.Height(), fb.Height()) || fa.Margin() != fb.Margin() ||
+        fa.Visibility() != fb.Visibility()) {
+        return false;
+    }
+    if (auto* ta = dynamic_cast<TextBlock*>(&a)) {
+        auto& tb = dynamic_cast<TextBlock&>(b);
+        if (ta->Text() != tb.Text() || ta->FontSize() != tb.FontSize()) return false;
+    }
+    if (auto* sa = dynamic_cast<StackPanel*>(&a)) {
+        if (sa->Orientation() != dynamic_cast<StackPanel&>(b).Orientation()) return false;
+    }
+    if (auto* pa = dynamic_cast<Panel*>(&a)) {
+        auto& pb = dynamic_cast<Panel&>(b);
+        if (pa->Children().Size() != pb.Children().Size()) return false;
+        for (std::uint32_t i = 0; i < pa->Children().Size(); ++i) {
+            if (!SameTree(*pa->Children().GetAt(i), *pb.Children().GetAt(i), elements)) return false;
+        }
+    }
+    return true;
+}
+
+bool MarkupMatchesCode(benchmark::State& state) {
+    const auto loaded = Markup::XamlReader::Load(FiveHundredElements()).try_as<StackPanel>();
+    std::size_t elements = 0;
+    if (!loaded || !SameTree(*loaded, *FiveHundredElementsInCode(), elements) || elements != 500) {
+        state.SkipWithError("the markup and the code build different trees");
+        return false;
+    }
+    return true;
+}
+
 void BM_MarkupLoad500(benchmark::State& state) {
+    if (!MarkupMatchesCode(state)) return;
     const std::string xaml = FiveHundredElements();
     for (auto _ : state) benchmark::DoNotOptimize(Markup::XamlReader::Load(xaml));
 }
 BENCHMARK(BM_MarkupLoad500)->Unit(benchmark::kMicrosecond);
 
+void BM_Reference_BuildInCode500(benchmark::State& state) {
+    if (!MarkupMatchesCode(state)) return;
+    for (auto _ : state) benchmark::DoNotOptimize(FiveHundredElementsInCode());
+}
+BENCHMARK(BM_Reference_BuildInCode500)->Unit(benchmark::kMicrosecond);
+
 void BM_Reference_XmlParseOnly500(benchmark::State& state) {
     const std::string xaml = FiveHundredElements();
+    pugi::xml_document check;
+    if (!check.load_buffer(xaml.data(), xaml.size()) || std::distance(check.begin(), check.end()) != 1) {
+        state.SkipWithError("the markup does not parse");
+        return;
+    }
     for (auto _ : state) {
         pugi::xml_document document;
         benchmark::DoNotOptimize(document.load_buffer(xaml.data(), xaml.size()));
@@ -79,6 +161,18 @@ void BM_BindingNotification10(benchmark::State& state) {
     auto page = std::make_shared<BoundPage>();
     auto bindings = Markup::XamlReader::LoadComponent(page, xaml);
     bindings->Initialize();
+    // Each change must reach its own text block, as the reference's direct set does.
+    const auto panel = std::dynamic_pointer_cast<StackPanel>(page->Content());
+    bool reached = panel && panel->Children().Size() == 10;
+    for (int i = 0; i < 10 && reached; ++i) page->Model->Value(i, 1000 + i);
+    for (std::uint32_t i = 0; i < 10 && reached; ++i) {
+        const auto text = std::dynamic_pointer_cast<TextBlock>(panel->Children().GetAt(i));
+        reached = text && text->Text() == std::to_string(1000 + i);
+    }
+    if (!reached) {
+        state.SkipWithError("a bound change did not reach its text block");
+        return;
+    }
     int value = 0;
     for (auto _ : state) page->Model->Value(value % 10, value), ++value;
 }
@@ -86,6 +180,11 @@ BENCHMARK(BM_BindingNotification10)->Unit(benchmark::kMicrosecond);
 
 void BM_Reference_DirectSetText(benchmark::State& state) {
     auto text = std::make_shared<TextBlock>();
+    text->Text(std::to_string(1003));
+    if (text->Text() != "1003") {
+        state.SkipWithError("the text block did not take its text");
+        return;
+    }
     int value = 0;
     for (auto _ : state) text->Text(std::to_string(value++));
 }
