@@ -3,8 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -181,16 +179,17 @@ Rooms NlohmannDecode(const std::string& text) {
 Rooms OurDecode(const std::string& text) { return Platform::Json::DeserializeObject<Rooms>(text); }
 
 // Both sides must produce the same records, or the comparison means nothing.
-void CheckSame() {
-    const auto ours = OurDecode(Catalogue());
-    const auto theirs = NlohmannDecode(Catalogue());
-    if (Platform::Json::SerializeObject(ours) != Platform::Json::SerializeObject(theirs)) {
-        std::fprintf(stderr, "catalogue_decode: the two decoders disagree\n");
-        std::exit(1);
-    }
+bool SameRecords(benchmark::State& state) {
+    static const bool same = [] {
+        const auto ours = OurDecode(Catalogue());
+        return ours && ours->size() == 10000 && Platform::Json::SerializeObject(ours) == Platform::Json::SerializeObject(NlohmannDecode(Catalogue()));
+    }();
+    if (!same) state.SkipWithError("the two decoders disagree");
+    return same;
 }
 
 void BM_DeserializeObject(benchmark::State& state) {
+    if (!SameRecords(state)) return;
     const auto& text = Catalogue();
     for (auto _ : state) {
         auto rooms = OurDecode(text);
@@ -201,6 +200,7 @@ void BM_DeserializeObject(benchmark::State& state) {
 }
 
 void BM_NlohmannParseAndMap(benchmark::State& state) {
+    if (!SameRecords(state)) return;
     const auto& text = Catalogue();
     for (auto _ : state) {
         auto rooms = NlohmannDecode(text);
@@ -215,11 +215,4 @@ void BM_NlohmannParseAndMap(benchmark::State& state) {
 BENCHMARK(BM_DeserializeObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NlohmannParseAndMap)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    CheckSame();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

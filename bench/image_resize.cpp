@@ -54,51 +54,63 @@ Fixture& Shared() {
     return fixture;
 }
 
+// Null when the resize failed or did not end.
 std::shared_ptr<StorageFile> ResizeOnce(const Fixture& fixture) {
     const auto task = Halvo::Utils::Image::BitmapHandleHelper::ResizeImage(std::make_shared<StorageFile>(fixture.source), 1000);
-    if (!Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(60))) {
-        throw std::runtime_error("the resize did not end");
+    if (!Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(60))) return nullptr;
+    try {
+        return task.Get();
+    } catch (const std::exception&) {
+        return nullptr;
     }
-    auto file = task.Get();
-    if (!file) throw std::runtime_error("the resize failed");
-    return file;
 }
 
-void ReferenceOnce(const Fixture& fixture) {
+bool ReferenceOnce(const Fixture& fixture) {
     QImage image(QString::fromStdString(fixture.source.string()));
     QImage scaled = image.scaled(1000, 750, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled.setDotsPerMeterX(3937);
     scaled.setDotsPerMeterY(3937);
-    if (!scaled.save(QString::fromStdString(fixture.reference.string()), "JPEG",
-                     Platform::Graphics::Imaging::BitmapEncoder::JpegQuality)) {
-        throw std::runtime_error("the reference failed");
-    }
+    return !image.isNull() && scaled.save(QString::fromStdString(fixture.reference.string()), "JPEG",
+                                          Platform::Graphics::Imaging::BitmapEncoder::JpegQuality);
 }
 
 // The two results must be the same picture: same size, and no channel more than 2 apart anywhere.
-void CheckSameResult(const Fixture& fixture) {
+// Returns what differs, or empty.
+std::string Difference(const Fixture& fixture) {
     const auto file = ResizeOnce(fixture);
-    ReferenceOnce(fixture);
+    if (!file) return "the resize failed";
+    if (!ReferenceOnce(fixture)) return "the reference failed";
     const QImage ours(QString::fromStdString(file->Path()));
     const QImage theirs(QString::fromStdString(fixture.reference.string()));
     std::filesystem::remove(file->Path());
-    if (ours.size() != QSize(1000, 750) || theirs.size() != ours.size()) throw std::runtime_error("sizes differ");
+    if (ours.size() != QSize(1000, 750) || theirs.size() != ours.size()) return "sizes differ";
     for (int y = 0; y < ours.height(); ++y) {
         for (int x = 0; x < ours.width(); ++x) {
             const QRgb a = ours.pixel(x, y);
             const QRgb b = theirs.pixel(x, y);
             if (std::abs(qRed(a) - qRed(b)) > 2 || std::abs(qGreen(a) - qGreen(b)) > 2 || std::abs(qBlue(a) - qBlue(b)) > 2) {
-                throw std::runtime_error("the pictures differ at " + std::to_string(x) + "," + std::to_string(y));
+                return "the pictures differ at " + std::to_string(x) + "," + std::to_string(y);
             }
         }
     }
+    return {};
+}
+
+bool SameResult(benchmark::State& state, const Fixture& fixture) {
+    const auto difference = Difference(fixture);
+    if (!difference.empty()) state.SkipWithError(difference.c_str());
+    return difference.empty();
 }
 
 void BM_ResizeImage(benchmark::State& state) {
     auto& fixture = Shared();
-    CheckSameResult(fixture);
+    if (!SameResult(state, fixture)) return;
     for (auto _ : state) {
         const auto file = ResizeOnce(fixture);
+        if (!file) {
+            state.SkipWithError("the resize failed");
+            break;
+        }
         state.PauseTiming();
         // Each result takes a new generated name; removing it keeps the name search the same every time.
         std::filesystem::remove(file->Path());
@@ -109,8 +121,13 @@ BENCHMARK(BM_ResizeImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QImageScaledAndSaved(benchmark::State& state) {
     auto& fixture = Shared();
-    CheckSameResult(fixture);
-    for (auto _ : state) ReferenceOnce(fixture);
+    if (!SameResult(state, fixture)) return;
+    for (auto _ : state) {
+        if (!ReferenceOnce(fixture)) {
+            state.SkipWithError("the reference failed");
+            break;
+        }
+    }
 }
 BENCHMARK(BM_QImageScaledAndSaved)->Unit(benchmark::kMillisecond)->UseRealTime();
 

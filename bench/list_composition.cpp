@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -29,13 +27,13 @@ constexpr float OffsetY = 100;
 
 float Floor(float translation, float offset) { return translation + offset > 0 ? 0 : -offset - translation; }
 
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "result differs from the reference: %s\n", what);
-    std::abort();
+bool Check(benchmark::State& state, bool ok, const char* what) {
+    if (!ok) state.SkipWithError((std::string("result differs from the reference: ") + what).c_str());
+    return ok;
 }
 
 void BM_Reference_StickyArithmetic(benchmark::State& state) {
+    if (!Check(state, Floor(-60, OffsetY) == 0 && Floor(-250, OffsetY) == 150, "sticky arithmetic")) return;
     float translation = 0;
     for (auto _ : state) {
         translation = translation < -400 ? 0 : translation - 1;
@@ -53,7 +51,7 @@ void BM_StickyExpressionEvaluation(benchmark::State& state) {
     expression.SetScalarParameter("OffsetY", OffsetY);
     for (float t : {0.f, -60.f, -100.f, -250.f}) {
         scrolling->InsertVector3("Translation", {0, t, 0});
-        Check(expression.EvaluateScalar() == Floor(t, OffsetY), "sticky expression");
+        if (!Check(state, expression.EvaluateScalar() == Floor(t, OffsetY), "sticky expression")) return;
     }
     float translation = 0;
     for (auto _ : state) {
@@ -79,7 +77,7 @@ void BM_StickyFrame(benchmark::State& state) {
     visual->StartAnimation("Offset.Y", expression);
     scrolling->InsertVector3("Translation", {0, -250, 0});
     clock->Advance(16ms);
-    Check(visual->Offset().Y == Floor(-250, OffsetY), "sticky frame");
+    if (!Check(state, visual->Offset().Y == Floor(-250, OffsetY), "sticky frame")) return;
     float translation = 0;
     for (auto _ : state) {
         translation = translation < -400 ? 0 : translation - 1;
@@ -128,7 +126,7 @@ void BM_Reference_WalkThousandSlots(benchmark::State& state) {
     ThousandItemList fixture;
     std::size_t realised = 0;
     for (int i = 0; i < 1000; ++i) realised += fixture.list->ContainerFromIndex(i) != nullptr;
-    Check(realised > 0 && realised < 1000, "a virtualised list");
+    if (!Check(state, realised > 0 && realised < 1000, "a virtualised list")) return;
     for (auto _ : state) {
         std::size_t found = 0;
         for (int i = 0; i < 1000; ++i) found += fixture.list->ContainerFromIndex(i) != nullptr;
@@ -155,7 +153,7 @@ void BM_DragStepOverThousandItems(benchmark::State& state) {
     };
     step(10);
     step(15);
-    Check(moving->Offset().Y == 25, "the dragged item follows the finger");
+    if (!Check(state, moving->Offset().Y == 25, "the dragged item follows the finger")) return;
     double direction = -15;
     for (auto _ : state) {
         step(direction);

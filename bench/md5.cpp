@@ -1,10 +1,10 @@
-// The library's MD5 against OpenSSL's, on the same 1 MB of data in the same run.
+// The library's MD5 against OpenSSL's, on the same 1 MB of data in the same run; both digests are compared
+// before anything is timed.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
 #include <cstdint>
 #include <random>
-#include <stdexcept>
 #include <vector>
 
 #include "utility/network/MD5.h"
@@ -21,7 +21,28 @@ const std::vector<std::uint8_t>& Megabyte() {
     return data;
 }
 
+// OpenSSL's digest, or empty when it offers no MD5.
+std::vector<std::uint8_t> OpenSslDigest(const std::vector<std::uint8_t>& data) {
+    EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const bool done = md && EVP_Digest(data.data(), data.size(), digest, &length, md, nullptr) == 1;
+    EVP_MD_free(md);
+    return done ? std::vector<std::uint8_t>(digest, digest + length) : std::vector<std::uint8_t>{};
+}
+
+bool SameDigests(benchmark::State& state) {
+    const auto& data = Megabyte();
+    const auto theirs = OpenSslDigest(data);
+    if (theirs.size() != 16 || Halvo::Utils::Network::Md5CryptoServiceProvider().ComputeHash(data) != theirs) {
+        state.SkipWithError("the two digests differ");
+        return false;
+    }
+    return true;
+}
+
 void BM_ComputeHash(benchmark::State& state) {
+    if (!SameDigests(state)) return;
     const auto& data = Megabyte();
     Halvo::Utils::Network::Md5CryptoServiceProvider md5;
     for (auto _ : state) {
@@ -33,11 +54,17 @@ void BM_ComputeHash(benchmark::State& state) {
 BENCHMARK(BM_ComputeHash);
 
 void BM_OpenSslMd5(benchmark::State& state) {
+    if (!SameDigests(state)) return;
     const auto& data = Megabyte();
     // Fetched once, as a program that hashes repeatedly would.
     EVP_MD* md = EVP_MD_fetch(nullptr, "MD5", nullptr);
     EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (!md || !context) throw std::runtime_error("OpenSSL offers no MD5");
+    if (!md || !context) {
+        EVP_MD_CTX_free(context);
+        EVP_MD_free(md);
+        state.SkipWithError("OpenSSL offers no MD5");
+        return;
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     for (auto _ : state) {

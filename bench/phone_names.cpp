@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -33,19 +32,29 @@ const std::vector<Query>& Queries() {
         for (const auto& [maker, rows] : makers) {
             for (const auto& row : rows) all.push_back({maker, row.key, row.canonicalModel});
         }
-        if (all.size() != 176) throw std::runtime_error("the tables do not hold 176 rows");
         return all;
     }();
     return queries;
 }
 
-void BM_Resolve(benchmark::State& state) {
+// Both sides must give every row's name, and over the same rows, before anything is timed.
+bool SameNames(benchmark::State& state) {
     const auto& queries = Queries();
+    std::unordered_map<std::string, std::string> map;
+    for (const auto& q : queries) map.emplace(q.manufacturer + "|" + q.model, q.expected);
+    bool same = queries.size() == 176 && map.size() == queries.size();
     for (const auto& q : queries) {
-        if (Halvo::Utils::Device::PhoneNameResolver::Resolve(q.manufacturer, q.model).CanonicalModel() != q.expected) {
-            throw std::runtime_error("wrong name for " + q.model);
-        }
+        if (!same) break;
+        same = Halvo::Utils::Device::PhoneNameResolver::Resolve(q.manufacturer, q.model).CanonicalModel() == q.expected &&
+               map.at(q.manufacturer + "|" + q.model) == q.expected;
     }
+    if (!same) state.SkipWithError("the resolver and the map give different names");
+    return same;
+}
+
+void BM_Resolve(benchmark::State& state) {
+    if (!SameNames(state)) return;
+    const auto& queries = Queries();
     for (auto _ : state) {
         for (const auto& q : queries) {
             auto result = Halvo::Utils::Device::PhoneNameResolver::Resolve(q.manufacturer, q.model);
@@ -57,12 +66,10 @@ void BM_Resolve(benchmark::State& state) {
 BENCHMARK(BM_Resolve);
 
 void BM_BareMapLookup(benchmark::State& state) {
+    if (!SameNames(state)) return;
     const auto& queries = Queries();
     std::unordered_map<std::string, std::string> map;
     for (const auto& q : queries) map.emplace(q.manufacturer + "|" + q.model, q.expected);
-    for (const auto& q : queries) {
-        if (map.at(q.manufacturer + "|" + q.model) != q.expected) throw std::runtime_error("wrong name");
-    }
     std::vector<std::string> keys;
     for (const auto& q : queries) keys.push_back(q.manufacturer + "|" + q.model);
     for (auto _ : state) {
