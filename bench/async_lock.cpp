@@ -160,9 +160,10 @@ BENCHMARK(BM_AsyncLock)->Threads(1)->Threads(8)->UseRealTime();
 
 void BM_Reference_HandOverLock(benchmark::State& state) {
     static const bool ok = CountsEveryEntry([](auto work) {
-        std::lock_guard guard(g_handOver);
-        work();
-    }) && HandOverServesInOrder();
+                               std::lock_guard guard(g_handOver);
+                               work();
+                           }) &&
+                           HandOverServesInOrder();
     if (!Checked(state, ok)) return;
     for (auto _ : state) {
         std::lock_guard guard(g_handOver);

@@ -182,7 +182,8 @@ Rooms OurDecode(const std::string& text) { return Platform::Json::DeserializeObj
 bool SameRecords(benchmark::State& state) {
     static const bool same = [] {
         const auto ours = OurDecode(Catalogue());
-        return ours && ours->size() == 10000 && Platform::Json::SerializeObject(ours) == Platform::Json::SerializeObject(NlohmannDecode(Catalogue()));
+        return ours && ours->size() == 10000 &&
+               Platform::Json::SerializeObject(ours) == Platform::Json::SerializeObject(NlohmannDecode(Catalogue()));
     }();
     if (!same) state.SkipWithError("the two decoders disagree");
     return same;

@@ -17,14 +17,15 @@ namespace {
 // A catalogue-like reply: mostly ASCII keys and addresses, names in several scripts.
 const std::string& Reply() {
     static const std::string text = [] {
-        static const char* const names[] = {"Lucky 小雪", "Ahmad أحمد", "ダンス配信", "Night Owl 🦉", "Ngọc Ánh", "Ирина", "Plain Room"};
+        static const char* const names[] = {"Lucky 小雪", "Ahmad أحمد", "ダンス配信", "Night Owl 🦉",
+                                            "Ngọc Ánh",   "Ирина",      "Plain Room"};
         std::string out = "[";
         for (int i = 0; out.size() < 8 * 1024 * 1024 - 512; ++i) {
             const std::string id = std::to_string(10000000 + i);
             if (i) out += ",";
             out += "{\"room_id\":\"r" + id + "\",\"room_name\":\"" + names[i % 7] + " #" + id +
-                   "\",\"cover_l\":\"https://img.example.test/cover/l/" + id + ".jpg\",\"country\":\"TW\",\"user_count\":" +
-                   std::to_string(i % 5000) + "}";
+                   "\",\"cover_l\":\"https://img.example.test/cover/l/" + id +
+                   ".jpg\",\"country\":\"TW\",\"user_count\":" + std::to_string(i % 5000) + "}";
         }
         return out + "]";
     }();
@@ -60,7 +61,9 @@ std::string Floor(const std::string& input) {
 }
 
 struct Content : Platform::Net::ByteArrayContent {
-    Content() : ByteArrayContent(Reply()) { Headers().TryAddWithoutValidation("Content-Type", "application/json; charset=utf-8"); }
+    Content() : ByteArrayContent(Reply()) {
+        Headers().TryAddWithoutValidation("Content-Type", "application/json; charset=utf-8");
+    }
 };
 
 bool SameResults(benchmark::State& state, const Content& content) {

@@ -65,7 +65,13 @@ private:
 // as the old long forms of UTF-8 had them (up to six bytes), as iconv counted them.
 bool CutShort(std::string_view bytes) {
     const auto lead = static_cast<unsigned char>(bytes[0]);
-    const std::size_t length = lead < 0xC0 ? 0 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : lead < 0xFC ? 5 : lead < 0xFE ? 6 : 0;
+    const std::size_t length = lead < 0xC0   ? 0
+                               : lead < 0xE0 ? 2
+                               : lead < 0xF0 ? 3
+                               : lead < 0xF8 ? 4
+                               : lead < 0xFC ? 5
+                               : lead < 0xFE ? 6
+                                             : 0;
     if (length == 0 || bytes.size() >= length) return false;
     for (std::size_t i = 1; i < bytes.size(); ++i) {
         if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) return false;

@@ -44,10 +44,20 @@ const Body Bodies[] = {
     {"Noncharacters", "\xEF\xBF\xBE\xEF\xB7\x90", "\xEF\xBF\xBE\xEF\xB7\x90"},
     {"LeadingMarkDropped", "\xEF\xBB\xBF{}", "{}"},
     {"OnlyTheMark", "\xEF\xBB\xBF", ""},
-    {"InnerMarkKept", "a\xEF\xBB\xBF" "b", "a\xEF\xBB\xBF" "b"},
+    {"InnerMarkKept",
+     "a\xEF\xBB\xBF"
+     "b",
+     "a\xEF\xBB\xBF"
+     "b"},
     {"TwoMarksKeepTheSecond", "\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
-    {"LoneContinuation", "a\x80" "b", "a" + Fffd + "b"},
-    {"ByteFF", "a\xFF" "b", "a" + Fffd + "b"},
+    {"LoneContinuation",
+     "a\x80"
+     "b",
+     "a" + Fffd + "b"},
+    {"ByteFF",
+     "a\xFF"
+     "b",
+     "a" + Fffd + "b"},
     {"OverlongTwo", "\xC0\xAF", Fffd + Fffd},
     {"OverlongThree", "\xE0\x80\xAF", Fffd + Fffd + Fffd},
     {"OverlongFour", "\xF0\x80\x80\xAF", Fffd + Fffd + Fffd + Fffd},
@@ -57,15 +67,24 @@ const Body Bodies[] = {
     {"PastTheLastCodePoint", "\xF4\x90\x80\x80", Fffd + Fffd + Fffd + Fffd},
     {"LeadF5", "\xF5\x80\x80\x80", Fffd + Fffd + Fffd + Fffd},
     {"FiveByteForm", "\xF8\x88\x80\x80\x80", Fffd + Fffd + Fffd + Fffd + Fffd},
-    {"CutInTheMiddle", "\xE4\xB8" "A", Fffd + Fffd + "A"},
+    {"CutInTheMiddle",
+     "\xE4\xB8"
+     "A",
+     Fffd + Fffd + "A"},
     {"CutAtTheEnd", "x\xF0\x9F\xA6", "x" + Fffd},
     {"LongFormCutAtTheEnd", "x\xF4\x90", "x" + Fffd},
     {"LoneLeadAtTheEnd", "x\xC3", "x" + Fffd},
     {"MarkThenBadByte", "\xEF\xBB\xBF\xFFz", Fffd + "z"},
-    {"BadByteAfterALongRun", LongPrefix() + "\xFF" "tail\xC3\xA9", LongPrefix() + Fffd + "tail\xC3\xA9"},
+    {"BadByteAfterALongRun",
+     LongPrefix() + "\xFF"
+                    "tail\xC3\xA9",
+     LongPrefix() + Fffd + "tail\xC3\xA9"},
     {"SixteenAscii", "0123456789abcdef", "0123456789abcdef"},
     {"BadByteAfterSixteen", "0123456789abcdef\x80", "0123456789abcdef" + Fffd},
-    {"BadByteAtFifteen", "0123456789abcde\x80" "0123456789abcdef", "0123456789abcde" + Fffd + "0123456789abcdef"},
+    {"BadByteAtFifteen",
+     "0123456789abcde\x80"
+     "0123456789abcdef",
+     "0123456789abcde" + Fffd + "0123456789abcdef"},
     {"SeveralBadRuns", "\xC3\xA9\x80\xC3\xA9\xC3\xE4\xB8\xAD", "\xC3\xA9" + Fffd + "\xC3\xA9" + Fffd + "\xE4\xB8\xAD"},
 };
 
@@ -84,7 +103,8 @@ TEST_P(Utf8ReplyTest, ReadsAsUtf8) {
     EXPECT_EQ(Read(body.bytes, contentType), body.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Utf8ReplyTest, ::testing::Combine(::testing::ValuesIn(Utf8Declarations), ::testing::ValuesIn(Bodies)));
+INSTANTIATE_TEST_SUITE_P(Table, Utf8ReplyTest,
+                         ::testing::Combine(::testing::ValuesIn(Utf8Declarations), ::testing::ValuesIn(Bodies)));
 
 struct OtherCase {
     const char* contentType;
@@ -96,17 +116,22 @@ void PrintTo(const OtherCase& c, std::ostream* os) { *os << c.contentType << ": 
 
 class OtherCharsetTest : public ::testing::TestWithParam<OtherCase> {};
 
-TEST_P(OtherCharsetTest, ConvertsFromTheDeclaredSet) { EXPECT_EQ(Read(GetParam().bytes, GetParam().contentType), GetParam().text); }
+TEST_P(OtherCharsetTest, ConvertsFromTheDeclaredSet) {
+    EXPECT_EQ(Read(GetParam().bytes, GetParam().contentType), GetParam().text);
+}
 
 // Bytes that would be valid UTF-8 still go through the declared set; another name for UTF-8 keeps a leading mark.
-INSTANTIATE_TEST_SUITE_P(
-    Table, OtherCharsetTest,
-    ::testing::Values(OtherCase{"text/plain; charset=ISO-8859-1", "caf\xC3\xA9", "caf\xC3\x83\xC2\xA9"},
-                      OtherCase{"text/plain; charset=ISO-8859-1", "\xEF\xBB\xBFx", "\xC3\xAF\xC2\xBB\xC2\xBFx"},
-                      OtherCase{"text/plain; charset=windows-1252", "\x80\xFF", "\xE2\x82\xAC\xC3\xBF"},
-                      OtherCase{"text/plain; charset=ISO-IR-193", "caf\xC3\xA9", "caf\xC3\xA9"},
-                      OtherCase{"text/plain; charset=ISO-IR-193", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
-                      OtherCase{"text/plain; charset=ISO-IR-193", "a\xFF" "b", "a" + Fffd + "b"},
-                      OtherCase{"text/plain; charset=UTF-16LE", std::string("a\0b\0", 4), "ab"}));
+INSTANTIATE_TEST_SUITE_P(Table, OtherCharsetTest,
+                         ::testing::Values(OtherCase{"text/plain; charset=ISO-8859-1", "caf\xC3\xA9", "caf\xC3\x83\xC2\xA9"},
+                                           OtherCase{"text/plain; charset=ISO-8859-1", "\xEF\xBB\xBFx",
+                                                     "\xC3\xAF\xC2\xBB\xC2\xBFx"},
+                                           OtherCase{"text/plain; charset=windows-1252", "\x80\xFF", "\xE2\x82\xAC\xC3\xBF"},
+                                           OtherCase{"text/plain; charset=ISO-IR-193", "caf\xC3\xA9", "caf\xC3\xA9"},
+                                           OtherCase{"text/plain; charset=ISO-IR-193", "\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
+                                           OtherCase{"text/plain; charset=ISO-IR-193",
+                                                     "a\xFF"
+                                                     "b",
+                                                     "a" + Fffd + "b"},
+                                           OtherCase{"text/plain; charset=UTF-16LE", std::string("a\0b\0", 4), "ab"}));
 
 }  // namespace
