@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
 
 #include <string>
 #include <tuple>
 
 #include "platform/net/HttpContent.h"
+#include "platform/net/TextEncoding.h"
 
 using namespace Platform::Net;
 
@@ -105,6 +110,67 @@ TEST_P(Utf8ReplyTest, ReadsAsUtf8) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Utf8ReplyTest,
                          ::testing::Combine(::testing::ValuesIn(Utf8Declarations), ::testing::ValuesIn(Bodies)));
+
+// glibc's iconv from UTF-8 to UTF-8, each byte it refuses marked and skipped, a cut-short end marked once.
+class IconvReference {
+public:
+    IconvReference() : _cd(iconv_open("UTF-8", "UTF-8")) {}
+    ~IconvReference() { iconv_close(_cd); }
+    IconvReference(const IconvReference&) = delete;
+    IconvReference& operator=(const IconvReference&) = delete;
+
+    std::string operator()(std::string input) {
+        iconv(_cd, nullptr, nullptr, nullptr, nullptr);
+        std::string output;
+        char* in = input.data();
+        std::size_t inLeft = input.size();
+        char buffer[64];
+        while (inLeft > 0) {
+            char* out = buffer;
+            std::size_t outLeft = sizeof buffer;
+            const auto result = iconv(_cd, &in, &inLeft, &out, &outLeft);
+            output.append(buffer, out - buffer);
+            if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
+            output += Fffd;
+            if (errno == EINVAL) break;
+            ++in;
+            --inLeft;
+            iconv(_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return output;
+    }
+
+private:
+    iconv_t _cd;
+};
+
+// Up to three bytes no form past U+10FFFF is whole, so iconv's reading is the one to keep, byte for byte.
+TEST(TextEncodingTest, ShortSequencesReadAsIconvReadThem) {
+    IconvReference iconvRead;
+    std::vector<std::string> inputs;
+    for (int a = 0; a < 256; ++a) {
+        inputs.push_back(std::string(1, static_cast<char>(a)));
+        for (int b = 0; b < 256; ++b) inputs.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    // Three bytes over the bytes where UTF-8's rules change.
+    const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC,
+                                   0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xF7, 0xF8, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF};
+    for (const auto a : edges) {
+        for (const auto b : edges) {
+            for (const auto c : edges) inputs.push_back({static_cast<char>(a), static_cast<char>(b), static_cast<char>(c)});
+        }
+    }
+    std::size_t differing = 0;
+    for (const auto& input : inputs) {
+        // Also behind a run of text, so that what is kept before the first bad byte is checked too.
+        for (const auto& bytes : {input, "0123456789abcdef" + input}) {
+            if (bytes.starts_with("\xEF\xBB\xBF")) continue;  // the leading mark is dropped before either reads
+            const auto ours = Platform::Net::Detail::DecodeToUtf8(bytes, "utf-8");
+            if (ours != iconvRead(bytes) && ++differing <= 5) ADD_FAILURE() << ::testing::PrintToString(bytes);
+        }
+    }
+    EXPECT_EQ(differing, 0u);
+}
 
 struct OtherCase {
     const char* contentType;
