@@ -1,5 +1,7 @@
 #include "app/common/UIHelper.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "platform/core/Exceptions.h"
@@ -20,6 +22,15 @@ std::size_t SequenceLength(unsigned char lead) {
 
 // The byte offset of a position counted in UTF-16 code units. A position inside a surrogate pair moves to
 // the character's end: no marker can begin there.
+// string_view::find, by glibc's memmem: several times faster over a room page, whose markers begin
+// with letters that the page is full of.
+std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
+    if (from > text.size()) return std::string_view::npos;
+    if (pattern.empty()) return from;
+    const void* found = ::memmem(text.data() + from, text.size() - from, pattern.data(), pattern.size());
+    return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+}
+
 std::size_t ByteOffset(std::string_view text, int units) {
     if (units < 0) throw Platform::ArgumentOutOfRangeException("startIndex");
     std::size_t pos = 0;
@@ -69,10 +80,10 @@ std::string UIHelper::GetLastTxtBtwn(std::string_view input, std::string_view st
 
 std::string UIHelper::GetTxtBtwn(std::string_view input, std::string_view start, std::string_view end, int startIndex,
                                  bool UseLastIndexOf) {
-    const auto found = UseLastIndexOf ? input.rfind(start) : input.find(start, ByteOffset(input, startIndex));
+    const auto found = UseLastIndexOf ? input.rfind(start) : Find(input, start, ByteOffset(input, startIndex));
     if (found == std::string_view::npos) return {};
     const auto p = found + start.size();
-    const auto stop = input.find(end, p);
+    const auto stop = Find(input, end, p);
     return std::string(input.substr(p, stop == std::string_view::npos ? std::string_view::npos : stop - p));
 }
 

@@ -44,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"EmptyBetween", "x[]y", "[", "]", 0, false, ""},
         CutCase{"EndSearchedBehindTheStart", "]x[y]", "[", "]", 0, false, "y"},
         CutCase{"StartIndexAtTheEnd", "[a]", "[", "]", 3, false, ""},
+        CutCase{"EmptyStartIsFoundAtTheStartIndex", "ab]c]", "", "]", 3, false, "c"},
+        CutCase{"EmptyEndCutsNothing", "a[bc", "[", "", 0, false, ""},
+        CutCase{"StartAtTheVeryEnd", "ab[", "[", "]", 0, false, ""},
         // Positions count UTF-16 code units: "é" is one, the emoji two.
         CutCase{"StartIndexAfterTwoByteLetter", "\xC3\xA9[a][b]", "[", "]", 1, false, "a"},
         CutCase{"StartIndexInsideTheNextCut", "\xC3\xA9[a][b]", "[", "]", 2, false, "b"},
