@@ -1,4 +1,7 @@
 // Against the local service double, each beside a reference in the same run:
+// - cold start to the first frame painted with the first batch: the program's start in its window (offscreen,
+//   a child linked as the program is) from spawn to the first painted frame that holds a realised room tile,
+//   beside the curl command line posting the same first request; both with their peak resident memory;
 // - cold start to the first batch of rooms realised in the main page's grid: a fresh process of the application
 //   (headless, default window size) from spawn to its first realised tile, beside a fresh process of ours that
 //   only posts the first catalogue request, and the curl command line posting the same request;
@@ -11,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,9 +75,14 @@ Setting& TheSetting() {
     return setting;
 }
 
-// Runs the program with its output on a pipe and returns the time until it wrote `marker`, or until it ended
-// when the marker is empty.
-double Run(std::vector<std::string> arguments, const std::string& marker, bool withErrors = false) {
+struct Outcome {
+    double seconds = 0;
+    std::string output;
+};
+
+// Runs the program with its output on a pipe until it wrote `marker` (then ends it), or until it ended when the
+// marker is empty.
+Outcome Launch(std::vector<std::string> arguments, const std::string& marker, bool withErrors = false) {
     int fds[2];
     if (::pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
@@ -117,10 +126,97 @@ double Run(std::vector<std::string> arguments, const std::string& marker, bool w
     ::waitpid(child, &status, 0);
     if (!marker.empty() && !seen) throw std::runtime_error(arguments[0] + " ended before it was ready: " + output);
     if (marker.empty() && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) throw std::runtime_error(arguments[0] + " failed");
-    return seconds;
+    return {seconds, output};
 }
 
+double Run(std::vector<std::string> arguments, const std::string& marker, bool withErrors = false) {
+    return Launch(std::move(arguments), marker, withErrors).seconds;
+}
+
+std::vector<std::string> CurlFirstBatch(const std::string& output) {
+    const auto& server = TheSetting().server;
+    return {"curl",
+            "-sS",
+            "-o",
+            output,
+            "--cacert",
+            server.CaFilePath(),
+            "--connect-to",
+            server.HttpsConnectTo(),
+            "--data",
+            "ignoreUids=&tabType=ALL",
+            ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
+}
+
+std::vector<std::string> WindowChild() {
+    auto arguments = ServiceArguments(TheSetting().server);
+    arguments.insert(arguments.begin(), {QUILLORA_START_CHILD, "--window"});
+    return arguments;
+}
+
+// Before timing: the window's first painted room is one of the first batch that curl fetched.
+bool WindowCheckedOnce(benchmark::State& state) {
+    static const std::string failure = []() -> std::string {
+        try {
+            const auto reply = TheSetting().data / "curl-first-batch";
+            std::filesystem::create_directories(reply.parent_path());
+            Run(CurlFirstBatch(reply.string()), "");
+            std::string body;
+            if (FILE* f = std::fopen(reply.c_str(), "rb")) {
+                char buffer[4096];
+                for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) body.append(buffer, n);
+                std::fclose(f);
+            }
+            const auto window = Launch(WindowChild(), "").output;
+            const auto at = window.find("ready ");
+            if (at == std::string::npos) return "the window child reported no room: " + window;
+            const std::string room = window.substr(at + 6, window.find('\n', at) - at - 6);
+            if (room.empty() || body.find("\"" + room + "\"") == std::string::npos) {
+                return "the window painted room \"" + room + "\", which curl's first batch does not hold";
+            }
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }();
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    return failure.empty();
+}
+
+// The median peak resident memory of three untimed runs to their end, as GNU time reads it from the kernel. A
+// process spawned straight from this one would count this one's memory too: exec keeps the peak of the address
+// space it replaces, which a vfork-style spawn shares with its parent. Through time it is time's, a megabyte
+// or two on either side.
+void ReportPeak(benchmark::State& state, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {"/usr/bin/time", "-f", "peak_kb=%M"});
+    std::vector<double> peaks;
+    for (int i = 0; i < 3; ++i) {
+        const auto output = Launch(arguments, "", true).output;
+        const auto at = output.rfind("peak_kb=");
+        if (at == std::string::npos) {
+            state.SkipWithError("GNU time reported no peak memory");
+            return;
+        }
+        peaks.push_back(std::stod(output.substr(at + 8)) / 1024.0);
+    }
+    std::sort(peaks.begin(), peaks.end());
+    state.counters["peak_rss_MB"] = peaks[1];
+}
+
+void BM_ColdStartInTheWindowToFirstBatchPainted(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
+    for (auto _ : state) state.SetIterationTime(Run(WindowChild(), "ready "));
+    ReportPeak(state, WindowChild());
+}
+BENCHMARK(BM_ColdStartInTheWindowToFirstBatchPainted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_ColdStartToFirstBatchRealised(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
     auto arguments = ServiceArguments(TheSetting().server);
     arguments.insert(arguments.begin(), {self, "--child-start"});
     for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
@@ -133,6 +229,7 @@ BENCHMARK(BM_ColdStartToFirstBatchRealised)
     ->ReportAggregatesOnly(true);
 
 void BM_ColdProcessFirstBatchFetchOnly(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
     auto arguments = ServiceArguments(TheSetting().server);
     arguments.insert(arguments.begin(), {self, "--child-fetch"});
     for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
@@ -144,22 +241,12 @@ BENCHMARK(BM_ColdProcessFirstBatchFetchOnly)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The bare request, the floor of the cold starts above, with the peak memory of a process that makes it.
 void BM_CurlCommandLineFirstBatch(benchmark::State& state) {
-    const auto& server = TheSetting().server;
-    const std::vector<std::string> arguments = {
-        "curl",
-        "-sS",
-        "-o",
-        "/dev/null",
-        "--cacert",
-        server.CaFilePath(),
-        "--connect-to",
-        server.HttpsConnectTo(),
-        "--data",
-        "ignoreUids=&tabType=ALL",
-        ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
+    if (!WindowCheckedOnce(state)) return;
     try {
-        for (auto _ : state) state.SetIterationTime(Run(arguments, ""));
+        for (auto _ : state) state.SetIterationTime(Run(CurlFirstBatch("/dev/null"), ""));
+        ReportPeak(state, CurlFirstBatch("/dev/null"));
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }

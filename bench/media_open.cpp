@@ -1,15 +1,23 @@
 // Opening a room to playback started, against the local service double: our path (room page, manifest,
-// libmpv player) beside the mpv command line playing the same stream in the same run. Both count to the
-// same moment, mpv's "playback restart" after the first frames are decoded.
+// libmpv player) beside a bare in-process libmpv core opening the same stream and beside the mpv command line
+// playing it, in the same run. All count to the same moment, mpv's "playback restart" after the first frames are
+// decoded. The first opening in a process, which is also where our player loads libmpv, is timed in fresh
+// processes: ours linked as the program is, the core's in this one, which links libmpv.
+#include <fcntl.h>
+#include <mpv/client.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -60,7 +68,155 @@ std::shared_ptr<Playback::MediaPlayer> Play(const std::string& address, Playback
     return player;
 }
 
+// The reference: a bare libmpv core, made for the opening, on the address our player hands libmpv, until it
+// reports that playback restarted. The seconds from making the core.
+double CoreToPlaybackStarted(const std::string& address) {
+    const auto start = Clock::now();
+    mpv_handle* mpv = mpv_create();
+    if (!mpv) throw std::runtime_error("libmpv did not start");
+    for (const auto& [name, value] : {std::pair{"vo", "null"}, {"ao", "null"}, {"config", "no"}, {"ytdl", "no"}, {"idle", "yes"}}) {
+        mpv_set_option_string(mpv, name, value);
+    }
+    if (mpv_initialize(mpv) < 0) {
+        mpv_terminate_destroy(mpv);
+        throw std::runtime_error("libmpv did not start");
+    }
+    const char* load[] = {"loadfile", address.c_str(), nullptr};
+    mpv_command(mpv, load);
+    bool started = false;
+    bool ended = false;
+    const auto deadline = start + std::chrono::seconds(30);
+    while (!started && !ended && Clock::now() < deadline) {
+        const mpv_event* event = mpv_wait_event(mpv, 1);
+        started = event->event_id == MPV_EVENT_PLAYBACK_RESTART;
+        ended = event->event_id == MPV_EVENT_END_FILE;
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    mpv_terminate_destroy(mpv);
+    if (!started) throw std::runtime_error("libmpv did not start playback");
+    return seconds;
+}
+
+// A fresh process's first opening of the address, as that process timed it: ours (the start child) or the core's
+// (this program as a child). It prints "opened <seconds>".
+double FirstOpenInAProcess(std::vector<std::string> arguments) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        throw std::runtime_error("cannot start " + arguments[0]);
+    }
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto at = output.find("opened ");
+    if (at == std::string::npos || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error(arguments[0] + " did not open the stream: " + output.substr(0, 300));
+    }
+    return std::stod(output.substr(at + 7));
+}
+
+const char* self = nullptr;
+
+std::vector<std::string> OurFirstOpen(const std::string& address) {
+    const auto& server = Shared().server;
+    return {QUILLORA_START_CHILD,
+            "--first-open",
+            address,
+            "--service-host=" + std::string(ServiceDouble::HostName),
+            "--ca-file=" + server.CaFilePath(),
+            "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo()};
+}
+
+std::vector<std::string> CoreFirstOpen(const std::string& address) {
+    return {self, "--child-core-open", Bench::MpvAddress(Platform::Net::Uri(address))};
+}
+
+// Before timing: our player and the core both reach playback of the same stream, in this process and as a
+// first opening in a fresh one.
+bool CheckedOnce(benchmark::State& state) {
+    static const std::string failure = []() -> std::string {
+        try {
+            auto& setting = Shared();
+            const std::string address = ServiceDouble::StreamAddress(setting.Room(0));
+            Playback::MediaPlayerElement element;
+            Play(address, element);
+            CoreToPlaybackStarted(Bench::MpvAddress(Platform::Net::Uri(address)));
+            FirstOpenInAProcess(OurFirstOpen(address));
+            FirstOpenInAProcess(CoreFirstOpen(address));
+            return {};
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    }();
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    return failure.empty();
+}
+
+void BM_LibmpvCoreToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
+    auto& setting = Shared();
+    std::size_t room = 0;
+    for (auto _ : state) {
+        const Platform::Net::Uri address(ServiceDouble::StreamAddress(setting.Room(room++)));
+        state.SetIterationTime(CoreToPlaybackStarted(Bench::MpvAddress(address)));
+    }
+}
+BENCHMARK(BM_LibmpvCoreToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_FirstOpenInAProcessStreamAddressToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
+    auto& setting = Shared();
+    std::size_t room = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(FirstOpenInAProcess(OurFirstOpen(ServiceDouble::StreamAddress(setting.Room(room++)))));
+    }
+}
+BENCHMARK(BM_FirstOpenInAProcessStreamAddressToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_FirstOpenInAProcessLibmpvCoreToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
+    auto& setting = Shared();
+    std::size_t room = 0;
+    for (auto _ : state) {
+        state.SetIterationTime(FirstOpenInAProcess(CoreFirstOpen(ServiceDouble::StreamAddress(setting.Room(room++)))));
+    }
+}
+BENCHMARK(BM_FirstOpenInAProcessLibmpvCoreToPlaybackStarted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_OpenRoomToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
     auto& setting = Shared();
     std::size_t room = 0;
     for (auto _ : state) {
@@ -88,6 +244,7 @@ BENCHMARK(BM_OpenRoomToPlaybackStarted)
 
 // Our part without the room page: from the stream address, as the command line below starts.
 void BM_StreamAddressToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
     auto& setting = Shared();
     std::size_t room = 0;
     for (auto _ : state) {
@@ -142,6 +299,7 @@ double MpvToPlaybackStarted(const std::string& address) {
 }
 
 void BM_MpvCommandLineToPlaybackStarted(benchmark::State& state) {
+    if (!CheckedOnce(state)) return;
     auto& setting = Shared();
     std::size_t room = 0;
     for (auto _ : state) {
@@ -159,4 +317,21 @@ BENCHMARK(BM_MpvCommandLineToPlaybackStarted)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    self = argv[0];
+    if (argc == 3 && std::string(argv[1]) == "--child-core-open") {
+        try {
+            std::printf("opened %.6f\n", CoreToPlaybackStarted(argv[2]));
+        } catch (const std::exception& e) {
+            std::printf("failed %s\n", e.what());
+            return EXIT_FAILURE;
+        }
+        std::fflush(stdout);
+        std::_Exit(EXIT_SUCCESS);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);  // mpv connections and the double's threads may still be running
+}
