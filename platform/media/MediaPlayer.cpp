@@ -1,7 +1,5 @@
 #include "platform/media/MediaPlayer.h"
 
-#include <mpv/client.h>
-
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -12,11 +10,14 @@
 #include "platform/core/Exceptions.h"
 #include "platform/globalization/NumberFormatInfo.h"
 #include "platform/media/MediaPlayerVideo.h"
+#include "platform/media/MpvLibrary.h"
 #include "platform/media/StreamAddress.h"
 #include "platform/net/NetworkSettings.h"
 
 namespace Platform::Media::Playback {
 namespace {
+
+using Detail::Mpv;
 
 MediaPlayerError ErrorKind(int mpvError) {
     switch (mpvError) {
@@ -58,7 +59,7 @@ bool SetKeyValue(mpv_handle* mpv, const char* name, const char* key, const char*
     mpv_node map{};
     map.format = MPV_FORMAT_NODE_MAP;
     map.u.list = &list;
-    return mpv_set_option(mpv, name, MPV_FORMAT_NODE, &map) >= 0;
+    return Mpv().set_option(mpv, name, MPV_FORMAT_NODE, &map) >= 0;
 }
 
 }  // namespace
@@ -90,7 +91,7 @@ struct MediaPlayer::Wakeup {
 TimeSpan MediaPlaybackSession::Position() const {
     if (!_player._mpv || !_player._source) return TimeSpan::Zero();
     double seconds = 0;
-    if (mpv_get_property(_player._mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0 || seconds < 0) {
+    if (Mpv().get_property(_player._mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) < 0 || seconds < 0) {
         return TimeSpan::Zero();
     }
     return TimeSpan::FromSeconds(seconds);
@@ -107,14 +108,15 @@ MediaPlayer::MediaPlayer() : _session(*this), _outputs(GetMediaOutputs()) {}
 MediaPlayer::~MediaPlayer() {
     if (!_mpv) return;
     // After this no wake-up call is under way or to come, so the target can go.
-    mpv_set_wakeup_callback(_mpv, nullptr, nullptr);
+    Mpv().set_wakeup_callback(_mpv, nullptr, nullptr);
     _renderer = nullptr;
     _video.reset();  // the render context must go before the core
-    mpv_terminate_destroy(_mpv);
+    Mpv().terminate_destroy(_mpv);
 }
 
 void MediaPlayer::EnsureCore() {
     if (_mpv) return;
+    Mpv();  // loads libmpv with the first player to start, or fails it before anything else changes
     // libmpv will not start under a locale whose numbers differ from C's, as a GUI toolkit sets the user's, and
     // needs C's for as long as it runs: from the first player on, the process's LC_NUMERIC is "C", while the
     // number culture stays the user's.
@@ -122,10 +124,10 @@ void MediaPlayer::EnsureCore() {
         Globalization::KeepNumberCulture(numeric ? numeric : "C");
         std::setlocale(LC_NUMERIC, "C");
     }
-    mpv_handle* mpv = mpv_create();
+    mpv_handle* mpv = Mpv().create();
     if (!mpv) throw InvalidOperationException("The media player could not be started.");
     const auto set = [mpv](const char* name, const std::string& value) {
-        return mpv_set_option_string(mpv, name, value.c_str()) >= 0;
+        return Mpv().set_option_string(mpv, name, value.c_str()) >= 0;
     };
     // Take nothing from the user's mpv set-up. Video goes to our renderer, sound to the first desktop output
     // that opens, or nowhere.
@@ -137,7 +139,7 @@ void MediaPlayer::EnsureCore() {
     // in ffmpeg is tried once more as mpv's own playlist, so a room's failure comes within twice that.
     ok = ok && set("network-timeout", "10");
     double volume = _volume * 100;
-    ok = ok && mpv_set_option(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
+    ok = ok && Mpv().set_option(mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0;
     // Only the network reaches the player: no local files or devices named by a playlist, an HLS line or a
     // redirect, whatever libmpv's and ffmpeg's defaults are.
     ok = ok && set("load-unsafe-playlists", "no") &&
@@ -145,8 +147,8 @@ void MediaPlayer::EnsureCore() {
          SetKeyValue(mpv, "stream-lavf-o", "protocol_whitelist", ProtocolWhitelist);
     if (const auto caFile = Net::NetworkSettings::CaFile()) ok = ok && set("tls-ca-file", *caFile);
     if (const auto userAgent = Net::NetworkSettings::DefaultUserAgent()) ok = ok && set("user-agent", *userAgent);
-    if (!ok || mpv_initialize(mpv) < 0) {
-        mpv_terminate_destroy(mpv);
+    if (!ok || Mpv().initialize(mpv) < 0) {
+        Mpv().terminate_destroy(mpv);
         throw InvalidOperationException("The media player could not be started.");
     }
     if (_outputs.video) {
@@ -154,18 +156,18 @@ void MediaPlayer::EnsureCore() {
         try {
             _video = std::make_unique<Detail::VideoRenderer>(mpv, [this] { PostVideoFrameAvailable(); });
         } catch (...) {
-            mpv_terminate_destroy(mpv);
+            Mpv().terminate_destroy(mpv);
             throw;
         }
         _video->OutputSize(_videoWidth, _videoHeight);
         _renderer = _video.get();
     }
-    mpv_observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
-    mpv_request_log_messages(mpv, "error");
+    Mpv().observe_property(mpv, 0, "paused-for-cache", MPV_FORMAT_FLAG);
+    Mpv().request_log_messages(mpv, "error");
     _mpv = mpv;
     _wakeup = std::make_unique<Wakeup>();
     _wakeup->player = weak_from_this();
-    mpv_set_wakeup_callback(_mpv, &Wakeup::Notify, _wakeup.get());
+    Mpv().set_wakeup_callback(_mpv, &Wakeup::Notify, _wakeup.get());
 }
 
 // Any thread; the renderer's thread lives no longer than the player.
@@ -195,7 +197,7 @@ std::optional<VideoFrame> MediaPlayer::CurrentVideoFrame() const {
 double MediaPlayer::Volume() const {
     double volume = 0;
     // What the core plays at, once there is one.
-    if (_mpv && mpv_get_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0) return volume / 100;
+    if (_mpv && Mpv().get_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume) >= 0) return volume / 100;
     return _volume;
 }
 
@@ -204,12 +206,12 @@ void MediaPlayer::Volume(double value) {
     _volume = std::clamp(value, 0.0, 1.0);
     if (!_mpv) return;
     double volume = _volume * 100;
-    mpv_set_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
+    Mpv().set_property(_mpv, "volume", MPV_FORMAT_DOUBLE, &volume);
 }
 
 bool MediaPlayer::IsMuted() const {
     int muted = 0;
-    if (_mpv && mpv_get_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted) >= 0) return muted != 0;
+    if (_mpv && Mpv().get_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted) >= 0) return muted != 0;
     return _muted;
 }
 
@@ -217,13 +219,13 @@ void MediaPlayer::IsMuted(bool value) {
     _muted = value;
     if (!_mpv) return;
     int muted = value ? 1 : 0;
-    mpv_set_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted);
+    Mpv().set_property(_mpv, "mute", MPV_FORMAT_FLAG, &muted);
 }
 
 void MediaPlayer::StopCurrent() {
     if (_mpv && _requestedEntry != 0) {
         const char* stop[] = {"stop", nullptr};
-        mpv_command(_mpv, stop);
+        Mpv().command(_mpv, stop);
     }
     _requestedEntry = 0;
 }
@@ -263,12 +265,12 @@ void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
         const std::string address = Detail::ReachableAddress(value->Uri(), Net::NetworkSettings::ConnectTo());
         const char* load[] = {"loadfile", address.c_str(), "replace", nullptr};
         mpv_node result{};
-        const int status = mpv_command_ret(_mpv, load, &result);
+        const int status = Mpv().command_ret(_mpv, load, &result);
         if (status < 0) {
-            failure = mpv_error_string(status);
+            failure = Mpv().error_string(status);
         } else {
             _requestedEntry = EntryIdOf(result);
-            mpv_free_node_contents(&result);
+            Mpv().free_node_contents(&result);
         }
     } catch (const std::exception& error) {
         failure = error.what();
@@ -283,7 +285,7 @@ void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
 void MediaPlayer::DrainEvents() {
     _wakeup->posted = false;
     while (_mpv) {
-        const mpv_event* event = mpv_wait_event(_mpv, 0);
+        const mpv_event* event = Mpv().wait_event(_mpv, 0);
         if (event->event_id == MPV_EVENT_NONE) break;
         Handle(*event);
     }
@@ -335,7 +337,7 @@ void MediaPlayer::Handle(const mpv_event& event) {
         _requestedEntry = 0;
         _session.PlaybackState(MediaPlaybackState::None);
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            std::string message = mpv_error_string(end->error);
+            std::string message = Mpv().error_string(end->error);
             if (!_lastError.empty()) message += " (" + _lastError + ")";
             _mediaFailed(*this, MediaPlayerFailedEventArgs(ErrorKind(end->error), message));
         }

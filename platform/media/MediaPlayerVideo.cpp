@@ -1,6 +1,6 @@
 #include "platform/media/MediaPlayerVideo.h"
 
-#include <mpv/render.h>
+#include "platform/media/MpvLibrary.h"
 
 #include <bit>
 #include <utility>
@@ -52,14 +52,14 @@ VideoRenderer::VideoRenderer(mpv_handle* core, std::function<void()> frameReady)
         {MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW)},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&_context, core, params) < 0) {
+    if (Mpv().render_context_create(&_context, core, params) < 0) {
         throw InvalidOperationException("The media player could not start its video output.");
     }
-    mpv_render_context_set_update_callback(_context, &VideoRenderer::OnUpdate, this);
+    Mpv().render_context_set_update_callback(_context, &VideoRenderer::OnUpdate, this);
     try {
         _thread = std::thread([this] { Run(); });
     } catch (...) {
-        mpv_render_context_free(_context);
+        Mpv().render_context_free(_context);
         throw;
     }
 }
@@ -72,7 +72,7 @@ VideoRenderer::~VideoRenderer() {
     _wake.notify_one();
     _thread.join();
     // Also stops the update calls.
-    mpv_render_context_free(_context);
+    Mpv().render_context_free(_context);
 }
 
 void VideoRenderer::OutputSize(int width, int height) {
@@ -109,7 +109,7 @@ void VideoRenderer::Run() {
         const bool update = std::exchange(_update, false);
         const bool redraw = std::exchange(_redraw, false);
         lock.unlock();
-        const bool newFrame = update && (mpv_render_context_update(_context) & MPV_RENDER_UPDATE_FRAME) != 0;
+        const bool newFrame = update && (Mpv().render_context_update(_context) & MPV_RENDER_UPDATE_FRAME) != 0;
         lock.lock();
         if (newFrame) _hasVideo = true;
         const int width = _width;
@@ -134,7 +134,7 @@ void VideoRenderer::Skip() {
         {MPV_RENDER_PARAM_SKIP_RENDERING, &skip},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    mpv_render_context_render(_context, params);
+    Mpv().render_context_render(_context, params);
 }
 
 void VideoRenderer::Render(int width, int height) {
@@ -147,7 +147,7 @@ void VideoRenderer::Render(int width, int height) {
         {MPV_RENDER_PARAM_SW_STRIDE, &strideBytes}, {MPV_RENDER_PARAM_SW_POINTER, buffer->data()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(_context, params) < 0) return;
+    if (Mpv().render_context_render(_context, params) < 0) return;
     // mpv leaves the pad byte as it likes; the painter takes it for alpha.
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = buffer->data() + static_cast<std::size_t>(y) * strideBytes;

@@ -4,6 +4,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "tests/app/pages/AppFixture.h"
@@ -85,6 +88,23 @@ TEST_F(ProgramTest, RunsHeadlessAgainstTheServiceAndItsSettingsSurviveAKill) {
     child = -1;
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The media engine and the libraries it brings are mapped when a room opens, not for the first screen.
+TEST_F(ProgramTest, TheFirstScreenMapsNoMediaLibrary) {
+    Start();
+    ASSERT_TRUE(WaitFor([&] {
+        for (const auto& request : server.Requests()) {
+            if (ServiceDouble::IsCoverPath(request.path)) return true;  // tiles of the first batch are realised
+        }
+        return false;
+    }));
+    std::ifstream maps("/proc/" + std::to_string(child) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    ASSERT_NE(mapped.find("/libcurl.so"), std::string::npos) << "the program's maps were not read";
+    for (const char* library : {"/libmpv.so", "/libavcodec.so", "/libavformat.so"}) {
+        EXPECT_EQ(mapped.find(library), std::string::npos) << library << " is mapped";
+    }
 }
 
 }  // namespace

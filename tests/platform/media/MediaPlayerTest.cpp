@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerElement.h"
 #include "platform/media/MediaSource.h"
+#include "platform/media/MpvLibrary.h"
 #include "servicedouble/LiveStream.h"
 #include "tests/platform/media/StreamDouble.h"
 #include "tests/support/Await.h"
@@ -128,6 +130,32 @@ struct BrokenStream {
     std::vector<std::pair<std::string, ScriptedReply>> replies;  // stream file name, reply
     MediaPlayerError error;
 };
+
+// In a process of its own, whose libmpv cannot be loaded: each source fails as a broken stream does, with the
+// cause, which also reaches standard error; the player stays usable and the process runs on.
+TEST_F(MediaPlayerTest, WithoutItsLibraryEverySourceFailsNamingTheCause) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Platform::Media::Playback::Detail::UseMpvLibraryFile("libmpv-absent.so.9");
+            auto player = std::make_shared<MediaPlayer>();
+            Reports reports(*player);
+            player->Source(Source());
+            const bool first = MediaTest::PumpUntil([&] { return reports.failures.size() == 1; }, 5s);
+            player->Source(Source());
+            const bool second = MediaTest::PumpUntil([&] { return reports.failures.size() == 2; }, 5s);
+            const bool named = first && reports.failures[0].find("libmpv-absent.so.9") != std::string::npos;
+            const bool same = second && reports.failures[1] == reports.failures[0];
+            const bool stopped = player->PlaybackSession().PlaybackState() == MediaPlaybackState::None && reports.opened == 0;
+            if (!named || !same || !stopped || reports.offUiThread) {
+                std::fprintf(stderr, "failures: %zu, first: %s\n", reports.failures.size(),
+                             reports.failures.empty() ? "" : reports.failures[0].c_str());
+                std::_Exit(1);
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "The media player could not be loaded: .*libmpv-absent\\.so\\.9");
+}
 
 class MediaPlayerBrokenStreamTest : public MediaPlayerTest, public ::testing::WithParamInterface<BrokenStream> {};
 
