@@ -27,6 +27,17 @@ QSize Fitted(QSize size, std::uint64_t maxBytes) {
     return QSize(std::max(1, static_cast<int>(size.width() * scale)), std::max(1, static_cast<int>(size.height() * scale)));
 }
 
+// The format that the first bytes name, for the reader to ask that format's reader alone: otherwise it loads
+// image plug-ins (TIFF, MNG, ICNS and the rest, with their libraries) to ask each in turn. Empty when the bytes
+// name none of these: then the reader looks as it always does.
+QByteArray SniffedFormat(std::string_view bytes) {
+    if (bytes.starts_with("\xFF\xD8\xFF")) return "jpeg";
+    if (bytes.starts_with("\x89PNG\r\n\x1A\n")) return "png";
+    if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "webp";
+    if (bytes.starts_with("GIF87a") || bytes.starts_with("GIF89a")) return "gif";
+    return {};
+}
+
 }  // namespace
 
 QImage DecodePicture(std::string_view bytes, std::uint64_t maxBytes) {
@@ -37,6 +48,10 @@ QImage DecodePicture(std::string_view bytes, std::uint64_t maxBytes) {
     QBuffer buffer(&data);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer);
+    if (const QByteArray format = SniffedFormat(bytes); !format.isEmpty()) {
+        reader.setFormat(format);
+        reader.setAutoDetectImageFormat(false);
+    }
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty()) return {};
     const QSize target = Fitted(size, maxBytes);

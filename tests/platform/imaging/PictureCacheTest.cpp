@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/async/Dispatcher.h"
@@ -212,8 +215,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"JustUnderTheSideBound", [] { return Encode(Grey(2048, 2048), "PNG"); }, QSize(2048, 2048)},
                       DecodeCase{"OverTheByteBound", [] { return Encode(Grey(3000, 1500), "PNG"); }, QSize(2896, 1448)},
                       DecodeCase{"HeaderOnly", [] { return ServiceDouble::PictureBombPng().substr(0, 33); }, QSize()},
-                      DecodeCase{"NoPicture", [] { return std::string("these bytes are no picture"); }, QSize()}),
+                      DecodeCase{"NoPicture", [] { return std::string("these bytes are no picture"); }, QSize()},
+                      DecodeCase{"Webp", [] { return Encode(Grey(40, 30), "WEBP"); }, QSize(40, 30)},
+                      // Named by no first bytes the decoder knows: found by looking, as before.
+                      DecodeCase{"Bmp", [] { return Encode(Grey(40, 30), "BMP"); }, QSize(40, 30)},
+                      DecodeCase{"JpegCutShort", [] { return Encode(Grey(64, 36), "JPEG").substr(0, 40); }, QSize()}),
     [](const auto& param) { return std::string(param.param.name); });
+
+std::string ReadPicture(const char* name) {
+    std::ifstream file(std::string(QUILLORA_SOURCE_DIR "/tests/platform/imaging/pictures/") + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// In a process of its own: pictures whose first bytes name their format are read by that format's reader alone,
+// with no other image plug-in (nor its libraries) loaded to be asked. The pictures were made by another
+// process: Qt's writer loads every plug-in.
+TEST(DecodePictureTest, AKnownFormatLoadsOnlyItsOwnReader) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool decoded = true;
+            for (const char* name : {"cover.jpg", "cover.png", "cover.webp"}) {
+                const QImage image = DecodePicture(ReadPicture(name), PictureCache::MaxPictureBytes);
+                if (image.size() != QSize(40, 30)) {
+                    std::fprintf(stderr, "%s did not decode\n", name);
+                    decoded = false;
+                }
+            }
+            std::ifstream maps("/proc/self/maps");
+            const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+            bool ownOnly = mapped.find("/libqjpeg.so") != std::string::npos && mapped.find("/libqwebp.so") != std::string::npos;
+            for (const char* other : {"/libqtiff.so", "/libqmng.so", "/libqicns.so", "/libqtga.so", "/libqgif.so"}) {
+                if (mapped.find(other) != std::string::npos) {
+                    std::fprintf(stderr, "%s is mapped\n", other);
+                    ownOnly = false;
+                }
+            }
+            std::_Exit(decoded && ownOnly ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // A body past the picture byte limit is refused before anything reads it; its length never passes through
 // an int (2.5 GiB of address space, never touched past the first bytes).
