@@ -148,9 +148,9 @@ std::vector<std::string> CurlFirstBatch(const std::string& output) {
             ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
 }
 
-std::vector<std::string> WindowChild() {
+std::vector<std::string> WindowChild(const char* mode = "--window") {
     auto arguments = ServiceArguments(TheSetting().server);
-    arguments.insert(arguments.begin(), {QUILLORA_START_CHILD, "--window"});
+    arguments.insert(arguments.begin(), {QUILLORA_START_CHILD, mode});
     return arguments;
 }
 
@@ -209,6 +209,20 @@ void BM_ColdStartInTheWindowToFirstBatchPainted(benchmark::State& state) {
     ReportPeak(state, WindowChild());
 }
 BENCHMARK(BM_ColdStartInTheWindowToFirstBatchPainted)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same start with the media engine loaded first, as when the program linked libmpv: what loading it at
+// start-up costs in time and memory, beside the start without it.
+void BM_ColdStartInTheWindowWithTheMediaEngineLoadedFirst(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
+    for (auto _ : state) state.SetIterationTime(Run(WindowChild("--window-media-first"), "ready "));
+    ReportPeak(state, WindowChild("--window-media-first"));
+}
+BENCHMARK(BM_ColdStartInTheWindowWithTheMediaEngineLoadedFirst)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5)

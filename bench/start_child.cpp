@@ -2,6 +2,7 @@
 // It links what the quillora program links and nothing else, so its start-up loads what the program's does.
 //   --window <options>: starts the program's way, in its window (offscreen), and prints "ready <room id>" once a
 //     painted frame holds a realised room tile, naming that room;
+//   --window-media-first <options>: the same after loading libmpv first, as a program that links it does;
 //   --first-open <stream address> <options>: the player page's steps from the stream address (manifest, player,
 //     source) in a process that has opened no room yet; prints "opened <seconds>" once it plays.
 // Options are the program's own (--service-host, --ca-file, --connect-to).
@@ -24,6 +25,7 @@
 #include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
+#include "platform/media/MpvLibrary.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
@@ -72,7 +74,8 @@ private:
     Platform::Windowing::WindowBackend& _backend;
 };
 
-int Window(int argc, char** argv) {
+int Window(int argc, char** argv, bool mediaFirst) {
+    if (mediaFirst) Platform::Media::Playback::Detail::Mpv();
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
     Platform::Xaml::Markup::AppPackage::Folder(QUILLORA_APP_DIR);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -123,8 +126,8 @@ int FirstOpen(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "--window") return Window(argc - 1, argv + 1);
+    if (mode == "--window" || mode == "--window-media-first") return Window(argc - 1, argv + 1, mode != "--window");
     if (mode == "--first-open") return FirstOpen(argc - 1, argv + 1);
-    std::fprintf(stderr, "usage: %s --window|--first-open <stream address> [program options]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s --window|--window-media-first|--first-open <stream address> [program options]\n", argv[0]);
     return EXIT_FAILURE;
 }
