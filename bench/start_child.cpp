@@ -3,7 +3,7 @@
 //   --window <options>: starts the program's way, in its window (offscreen), and prints "ready <room id>" once a
 //     painted frame holds a realised room tile, naming that room;
 //   --window-media-first <options>: the same after loading libmpv first, as a program that links it does;
-//   --first-open <stream address> <options>: the player page's steps from the stream address (manifest, player,
+//   --first-open <stream address> <options>: the player page's steps from the stream address (player, manifest,
 //     source) in a process that has opened no room yet; prints "opened <seconds>" once it plays.
 // Options are the program's own (--service-host, --ca-file, --connect-to).
 #include <chrono>
@@ -100,11 +100,12 @@ int FirstOpen(int argc, char** argv) {
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     const auto start = std::chrono::steady_clock::now();
+    // Made first, as the player page makes its player when it opens.
+    auto player = std::make_shared<Playback::MediaPlayer>();
     auto created = Streaming::Adaptive::AdaptiveMediaSource::CreateFromUriAsync(address);
     if (!ui.RunUntil([&] { return created.IsCompleted(); }, std::chrono::seconds(30))) return EXIT_FAILURE;
     const auto result = created.Get();
     if (result->Status() != Streaming::Adaptive::AdaptiveMediaSourceCreationStatus::Success) return EXIT_FAILURE;
-    auto player = std::make_shared<Playback::MediaPlayer>();
     std::string failure;
     player->MediaFailed([&](Playback::MediaPlayer&, const Playback::MediaPlayerFailedEventArgs& e) { failure = e.ErrorMessage(); });
     player->Source(Core::MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource()));

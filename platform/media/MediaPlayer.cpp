@@ -103,7 +103,10 @@ void MediaPlaybackSession::PlaybackState(MediaPlaybackState value) {
     _playbackStateChanged(*this);
 }
 
-MediaPlayer::MediaPlayer() : _session(*this), _outputs(GetMediaOutputs()) {}
+MediaPlayer::MediaPlayer() : _session(*this), _outputs(GetMediaOutputs()) {
+    // A player is made as a room opens, well before its first source is set.
+    Detail::LoadMpvSoon();
+}
 
 MediaPlayer::~MediaPlayer() {
     if (!_mpv) return;

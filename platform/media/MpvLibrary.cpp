@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "platform/core/Exceptions.h"
 
@@ -96,6 +98,23 @@ const MpvFunctions& Mpv() {
     }();
     if (loaded.failure) throw InvalidOperationException(*loaded.failure);
     return loaded.functions;
+}
+
+void LoadMpvSoon() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        try {
+            std::thread([] {
+                try {
+                    Mpv();
+                } catch (const std::exception&) {
+                    // kept for the first player that needs the library
+                }
+            }).detach();
+        } catch (const std::system_error&) {
+            // no thread to spare: the first player loads it
+        }
+    });
 }
 
 }  // namespace Platform::Media::Playback::Detail

@@ -48,6 +48,10 @@ MpvFunctions LoadMpvLibrary(const char* file);
 // to standard error.
 const MpvFunctions& Mpv();
 
+// Starts the load of Mpv() on a thread of its own, once, so that it runs while a room's page and manifest are
+// fetched; Mpv() then waits for it. A failure is reported as Mpv() reports it.
+void LoadMpvSoon();
+
 // For tests, before the first call of Mpv(): the file it opens instead.
 void UseMpvLibraryFile(std::string file);
 
