@@ -9,8 +9,8 @@
 
 namespace Platform::Media::Playback::Detail {
 
-// The library file the player opens: the soname of the libmpv the project is built against.
-inline constexpr const char* MpvLibraryFile = "libmpv.so.2";
+// The library file the player opens: the soname of the libmpv the project is built against (libmpv.so.2).
+inline constexpr const char* MpvLibraryFile = QUILLORA_MPV_SONAME;
 
 // The libmpv functions the player calls, resolved from one loaded library.
 struct MpvFunctions {
