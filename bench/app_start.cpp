@@ -148,9 +148,16 @@ std::vector<std::string> CurlFirstBatch(const std::string& output) {
             ServiceDouble::Server::BaseAddress() + std::string(ServiceDouble::ShowbizPath).substr(1)};
 }
 
+// The start child of this build, or of another one named by QUILLORA_BENCH_START_CHILD (an older build's, to
+// set its figures beside this one's against the same double).
+std::string StartChild() {
+    const char* other = std::getenv("QUILLORA_BENCH_START_CHILD");
+    return other && *other ? other : QUILLORA_START_CHILD;
+}
+
 std::vector<std::string> WindowChild(const char* mode = "--window") {
     auto arguments = ServiceArguments(TheSetting().server);
-    arguments.insert(arguments.begin(), {QUILLORA_START_CHILD, mode});
+    arguments.insert(arguments.begin(), {StartChild(), mode});
     return arguments;
 }
 

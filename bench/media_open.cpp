@@ -134,9 +134,16 @@ double FirstOpenInAProcess(std::vector<std::string> arguments) {
 
 const char* self = nullptr;
 
+// The start child of this build, or of another one named by QUILLORA_BENCH_START_CHILD (an older build's, to
+// set its figures beside this one's against the same double).
+std::string StartChild() {
+    const char* other = std::getenv("QUILLORA_BENCH_START_CHILD");
+    return other && *other ? other : QUILLORA_START_CHILD;
+}
+
 std::vector<std::string> OurFirstOpen(const std::string& address) {
     const auto& server = Shared().server;
-    return {QUILLORA_START_CHILD,
+    return {StartChild(),
             "--first-open",
             address,
             "--service-host=" + std::string(ServiceDouble::HostName),
