@@ -161,7 +161,8 @@ std::vector<std::string> WindowChild(const char* mode = "--window") {
     return arguments;
 }
 
-// Before timing: the window's first painted room is one of the first batch that curl fetched.
+// Before timing: the window's and the headless start's first rooms are of the first batch that curl fetched,
+// and the fetch child read as many bytes as curl.
 bool WindowCheckedOnce(benchmark::State& state) {
     static const std::string failure = []() -> std::string {
         try {
@@ -174,12 +175,24 @@ bool WindowCheckedOnce(benchmark::State& state) {
                 for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) body.append(buffer, n);
                 std::fclose(f);
             }
-            const auto window = Launch(WindowChild(), "").output;
-            const auto at = window.find("ready ");
-            if (at == std::string::npos) return "the window child reported no room: " + window;
-            const std::string room = window.substr(at + 6, window.find('\n', at) - at - 6);
-            if (room.empty() || body.find("\"" + room + "\"") == std::string::npos) {
-                return "the window painted room \"" + room + "\", which curl's first batch does not hold";
+            // What each child reports after "ready ": the first room it shows, or the bytes it fetched.
+            const auto reported = [](std::vector<std::string> arguments) {
+                const auto output = Launch(std::move(arguments), "").output;
+                const auto at = output.find("ready ");
+                if (at == std::string::npos) throw std::runtime_error(arguments[0] + " reported nothing: " + output);
+                return output.substr(at + 6, output.find('\n', at) - at - 6);
+            };
+            auto headless = ServiceArguments(TheSetting().server);
+            headless.insert(headless.begin(), {self, "--child-start"});
+            for (const auto& [who, room] : {std::pair{"the window", reported(WindowChild())}, {"the headless start", reported(headless)}}) {
+                if (room.empty() || body.find("\"" + room + "\"") == std::string::npos) {
+                    return std::string(who) + " showed room \"" + room + "\", which curl's first batch does not hold";
+                }
+            }
+            auto fetch = ServiceArguments(TheSetting().server);
+            fetch.insert(fetch.begin(), {self, "--child-fetch"});
+            if (const auto size = reported(fetch); size != std::to_string(body.size())) {
+                return "the fetch child read " + size + " bytes, curl " + std::to_string(body.size());
             }
             return {};
         } catch (const std::exception& e) {
@@ -240,7 +253,7 @@ void BM_ColdStartToFirstBatchRealised(benchmark::State& state) {
     if (!WindowCheckedOnce(state)) return;
     auto arguments = ServiceArguments(TheSetting().server);
     arguments.insert(arguments.begin(), {self, "--child-start"});
-    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
+    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready "));
 }
 BENCHMARK(BM_ColdStartToFirstBatchRealised)
     ->UseManualTime()
@@ -253,7 +266,7 @@ void BM_ColdProcessFirstBatchFetchOnly(benchmark::State& state) {
     if (!WindowCheckedOnce(state)) return;
     auto arguments = ServiceArguments(TheSetting().server);
     arguments.insert(arguments.begin(), {self, "--child-fetch"});
-    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready\n"));
+    for (auto _ : state) state.SetIterationTime(Run(arguments, "ready "));
 }
 BENCHMARK(BM_ColdProcessFirstBatchFetchOnly)
     ->UseManualTime()
@@ -397,7 +410,14 @@ int ChildStart(int argc, char** argv) {
     const auto grid = page ? page->FindName("DataListGridView").try_as<Platform::Xaml::Controls::GridView>() : nullptr;
     if (!grid || !ui.RunUntil([&] { return grid->ContainerFromIndex(0) != nullptr; }, std::chrono::seconds(30)))
         return EXIT_FAILURE;
-    std::fputs("ready\n", stdout);
+    // The first realised room, for the check against curl's reply.
+    const auto& rooms = *Quillora::App::ViewModel()->VeylItemList();
+    std::string room;
+    for (std::size_t i = 0; i < rooms.Count() && room.empty(); ++i) {
+        if (!grid->ContainerFromIndex(static_cast<std::int32_t>(i))) break;
+        if (!rooms[i]->is_ads && rooms[i]->veyl_id) room = *rooms[i]->veyl_id;
+    }
+    std::printf("ready %s\n", room.c_str());
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);
 }
@@ -411,7 +431,7 @@ int ChildFetch(int argc, char** argv) {
         Quillora::Common::AppServices::PostStringAsync(Quillora::Common::Constants::Showbiz_API, "ignoreUids=&tabType=ALL");
     if (!ui.RunUntil([&] { return reply.IsCompleted(); }, std::chrono::seconds(30))) return EXIT_FAILURE;
     if (reply.Get().empty()) return EXIT_FAILURE;
-    std::fputs("ready\n", stdout);
+    std::printf("ready %zu\n", reply.Get().size());
     std::fflush(stdout);
     std::_Exit(EXIT_SUCCESS);
 }
