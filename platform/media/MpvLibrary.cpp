@@ -24,7 +24,11 @@ void Resolve(void* library, const char* file, const char* name, Function& functi
 }
 
 std::mutex fileMutex;
-std::string libraryFile = MpvLibraryFile;
+// Never destroyed: a load may still be under way on its thread while the process exits.
+std::string& LibraryFile() {
+    static auto* file = new std::string(MpvLibraryFile);
+    return *file;
+}
 
 }  // namespace
 
@@ -73,7 +77,7 @@ MpvFunctions LoadMpvLibrary(const char* file) {
 
 void UseMpvLibraryFile(std::string file) {
     std::lock_guard lock(fileMutex);
-    libraryFile = std::move(file);
+    LibraryFile() = std::move(file);
 }
 
 const MpvFunctions& Mpv() {
@@ -81,23 +85,24 @@ const MpvFunctions& Mpv() {
         MpvFunctions functions;
         std::optional<std::string> failure;
     };
-    static const Loaded loaded = [] {
+    // Never destroyed, like the library: render threads and a pending load may outlive the statics.
+    static const Loaded* loaded = [] {
         std::string file;
         {
             std::lock_guard lock(fileMutex);
-            file = libraryFile;
+            file = LibraryFile();
         }
-        Loaded result;
+        auto* result = new Loaded;
         try {
-            result.functions = LoadMpvLibrary(file.c_str());
+            result->functions = LoadMpvLibrary(file.c_str());
         } catch (const std::exception& e) {
-            result.failure = e.what();
+            result->failure = e.what();
             std::fprintf(stderr, "%s\n", e.what());
         }
         return result;
     }();
-    if (loaded.failure) throw InvalidOperationException(*loaded.failure);
-    return loaded.functions;
+    if (loaded->failure) throw InvalidOperationException(*loaded->failure);
+    return loaded->functions;
 }
 
 void LoadMpvSoon() {
