@@ -13,8 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,7 +184,8 @@ bool WindowCheckedOnce(benchmark::State& state) {
             };
             auto headless = ServiceArguments(TheSetting().server);
             headless.insert(headless.begin(), {self, "--child-start"});
-            for (const auto& [who, room] : {std::pair{"the window", reported(WindowChild())}, {"the headless start", reported(headless)}}) {
+            for (const auto& [who, room] :
+                 {std::pair{"the window", reported(WindowChild())}, {"the headless start", reported(headless)}}) {
                 if (room.empty() || body.find("\"" + room + "\"") == std::string::npos) {
                     return std::string(who) + " showed room \"" + room + "\", which curl's first batch does not hold";
                 }

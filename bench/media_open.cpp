@@ -74,7 +74,8 @@ double CoreToPlaybackStarted(const std::string& address) {
     const auto start = Clock::now();
     mpv_handle* mpv = mpv_create();
     if (!mpv) throw std::runtime_error("libmpv did not start");
-    for (const auto& [name, value] : {std::pair{"vo", "null"}, {"ao", "null"}, {"config", "no"}, {"ytdl", "no"}, {"idle", "yes"}}) {
+    for (const auto& [name, value] :
+         {std::pair{"vo", "null"}, {"ao", "null"}, {"config", "no"}, {"ytdl", "no"}, {"idle", "yes"}}) {
         mpv_set_option_string(mpv, name, value);
     }
     if (mpv_initialize(mpv) < 0) {

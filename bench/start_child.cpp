@@ -107,7 +107,8 @@ int FirstOpen(int argc, char** argv) {
     const auto result = created.Get();
     if (result->Status() != Streaming::Adaptive::AdaptiveMediaSourceCreationStatus::Success) return EXIT_FAILURE;
     std::string failure;
-    player->MediaFailed([&](Playback::MediaPlayer&, const Playback::MediaPlayerFailedEventArgs& e) { failure = e.ErrorMessage(); });
+    player->MediaFailed(
+        [&](Playback::MediaPlayer&, const Playback::MediaPlayerFailedEventArgs& e) { failure = e.ErrorMessage(); });
     player->Source(Core::MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource()));
     const bool playing = ui.RunUntil(
         [&] { return !failure.empty() || player->PlaybackSession().PlaybackState() == Playback::MediaPlaybackState::Playing; },
