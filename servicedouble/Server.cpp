@@ -245,6 +245,11 @@ void Server::ClearRequests() {
     _requests.clear();
 }
 
+void Server::RequestRecorded(std::function<void()> observer) {
+    std::lock_guard lock(_mutex);
+    _recorded = std::move(observer);
+}
+
 void Server::WaitFor(std::chrono::milliseconds delay) {
     std::unique_lock lock(_mutex);
     _stopped.wait_for(lock, delay, [this] { return _stopping; });
@@ -266,9 +271,11 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
     Fault fault;
     std::optional<ScriptedReply> scripted;
     std::optional<std::size_t> batchSize;
+    std::function<void()> recorded;
     {
         std::lock_guard lock(_mutex);
         _requests.push_back(std::move(record));
+        recorded = _recorded;
         if (auto found = _faults.find(request.path); found != _faults.end()) fault = found->second;
         if (auto queued = _queued.find(request.path); queued != _queued.end() && !queued->second.empty()) {
             scripted = std::move(queued->second.front());
@@ -278,6 +285,7 @@ void Server::Handle(std::string_view scheme, const httplib::Request& request, co
         }
         batchSize = _batchSize;
     }
+    if (recorded) recorded();
 
     if (fault.delay.count() > 0) WaitFor(fault.delay);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,6 +130,8 @@ public:
 
     std::vector<RecordedRequest> Requests() const;
     void ClearRequests();
+    // Called on a serving thread after each request joins the log, so that whoever waits on the log can look again.
+    void RequestRecorded(std::function<void()> observer);
 
 private:
     void Handle(std::string_view scheme, const httplib::Request& request, const std::string& body, httplib::Response& response);
@@ -160,6 +163,7 @@ private:
     std::map<std::string, std::deque<ScriptedReply>, std::less<>> _queued;
     std::optional<std::size_t> _batchSize;
     std::vector<RecordedRequest> _requests;
+    std::function<void()> _recorded;
 };
 
 }  // namespace ServiceDouble

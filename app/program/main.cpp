@@ -86,7 +86,8 @@ int main(int argc, char** argv) {
 
     Platform::Xaml::Window::Current().SetSize({1280, 720});
     ui.Post([args] { Quillora::Program::Main(args); });
-    while (!stopping) ui.RunUntil([&stopping] { return stopping; }, std::chrono::hours(24));
+    // Sleeps until work is posted; the signal thread's post ends it.
+    ui.RunUntil([&stopping] { return stopping; });
     // Leaves without destroying the statics, which the transfer and analytics threads may still be using.
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);

@@ -1,12 +1,9 @@
 #include "platform/async/Dispatcher.h"
 
-#include <algorithm>
-
 namespace Platform::Async {
 
 namespace {
 thread_local Dispatcher* t_current = nullptr;
-constexpr std::chrono::milliseconds kRecheck{5};
 }  // namespace
 
 Dispatcher& Dispatcher::UI() {
@@ -86,19 +83,41 @@ std::size_t Dispatcher::RunQueued() {
     return ran;
 }
 
+void Dispatcher::Wake() {
+    {
+        std::lock_guard lock(_mutex);
+        _woken = true;
+    }
+    _changed.notify_all();
+}
+
 bool Dispatcher::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    BindToCurrentThread();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
+    return RunUntilDeadline(done, &deadline);
+}
+
+void Dispatcher::RunUntil(const std::function<bool()>& done) { RunUntilDeadline(done, nullptr); }
+
+bool Dispatcher::RunUntilDeadline(const std::function<bool()>& done, const std::chrono::steady_clock::time_point* deadline) {
+    BindToCurrentThread();
     for (;;) {
         while (RunOne()) {
             if (done()) return true;
         }
         if (done()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        // The condition may turn true on another thread without a post, so look again now and then.
         std::unique_lock lock(_mutex);
-        _changed.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kRecheck),
-                            [this] { return !_queue.empty(); });
+        // A post or a wake that came after the last look is seen here, under the lock, so none is slept through.
+        if (_queue.empty() && !_woken) {
+            if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
+            const auto ready = [this] { return !_queue.empty() || _woken; };
+            if (deadline) {
+                _changed.wait_until(lock, *deadline, ready);
+            } else {
+                _changed.wait(lock, ready);
+            }
+            ++_wakeUps;
+        }
+        _woken = false;
     }
 }
 
@@ -110,9 +129,9 @@ bool Dispatcher::RunUntilIdle(std::chrono::milliseconds timeout) {
         }
         std::unique_lock lock(_mutex);
         if (_queue.empty() && _pendingAwaits == 0) return true;
-        if (!_changed.wait_until(lock, deadline, [this] { return !_queue.empty() || _pendingAwaits == 0; })) {
-            return false;
-        }
+        const bool ready = _changed.wait_until(lock, deadline, [this] { return !_queue.empty() || _pendingAwaits == 0; });
+        ++_wakeUps;
+        if (!ready) return false;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,8 +37,15 @@ public:
     // waiting for its operation; false if that did not happen within the time-out.
     bool RunUntilIdle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // Runs queued work, waiting for more, until done() holds; false on time-out.
+    // Runs queued work, sleeping until more is posted, until done() holds; false on time-out. done() is looked at
+    // after each piece of work and after each Wake, never on a clock: whatever makes it true on another thread
+    // posts or wakes.
     bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // The same with no time-out: the run loop of a process, which something posted ends.
+    void RunUntil(const std::function<bool()>& done);
+
+    // From any thread: a waiting RunUntil looks at its condition again, with nothing queued.
+    void Wake();
 
     // Runs the work queued right now and returns how much ran.
     std::size_t RunPending();
@@ -52,8 +60,13 @@ public:
     void AddPendingAwait() { ++_pendingAwaits; }
     void RemovePendingAwait();
 
+    // How many times a waiting run loop has come back from a wait (for work, a Wake or its deadline): an idle
+    // loop keeps it still.
+    std::uint64_t WakeUps() const { return _wakeUps.load(); }
+
 private:
     bool RunOne();
+    bool RunUntilDeadline(const std::function<bool()>& done, const std::chrono::steady_clock::time_point* deadline);
 
     mutable std::mutex _mutex;
     std::condition_variable _changed;
@@ -61,6 +74,8 @@ private:
     std::function<void()> _wakeUp;
     std::atomic<std::thread::id> _owner{};
     std::atomic<std::size_t> _pendingAwaits{0};
+    bool _woken = false;
+    std::atomic<std::uint64_t> _wakeUps{0};
 };
 
 }  // namespace Platform::Async

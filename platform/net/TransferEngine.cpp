@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -507,7 +508,9 @@ void TransferEngine::Impl::Run() {
         while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
         }
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // With nothing in flight nothing is due: sleep until Start, Cancel or the destructor wakes the poll.
+        // Otherwise libcurl shortens the wait to its own next time-out.
+        curl_multi_poll(multi, nullptr, 0, active.empty() ? std::numeric_limits<int>::max() : 1000, nullptr);
     }
     for (auto& [id, transfer] : active) curl_multi_remove_handle(multi, transfer->easy);
     active.clear();

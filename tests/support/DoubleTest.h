@@ -25,6 +25,8 @@ protected:
         ReachDouble(server);
         server.ResetControls();
         server.ClearRequests();
+        // A test that waits on the request log sleeps in the dispatcher until a request comes.
+        server.RequestRecorded([] { Platform::Async::Dispatcher::UI().Wake(); });
     }
     void TearDown() override { server.ResetControls(); }
 

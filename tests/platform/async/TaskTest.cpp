@@ -91,16 +91,49 @@ TEST_F(TaskTest, RunUntilIdleWaitsForOutstandingAwaits) {
     EXPECT_TRUE(task.IsCompleted());
 }
 
-TEST_F(TaskTest, RunUntilSeesAConditionMetElsewhereWithoutAPost) {
+TEST_F(TaskTest, RunUntilLooksAgainWhenWokenForAConditionMetElsewhere) {
     std::atomic<bool> flag{false};
     std::thread worker([&] {
         std::this_thread::sleep_for(10ms);
         flag = true;
+        ui.Wake();
     });
     auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(ui.RunUntil([&] { return flag.load(); }, 10s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     worker.join();
+}
+
+TEST_F(TaskTest, AWakeWithTheConditionStillFalseKeepsTheLoopWaiting) {
+    std::thread worker([&] { ui.Wake(); });
+    EXPECT_FALSE(ui.RunUntil([] { return false; }, 50ms));
+    worker.join();
+}
+
+TEST_F(TaskTest, RunUntilSleepsThroughAnIdleWaitAndWakesForEachPost) {
+    const auto before = ui.WakeUps();
+    EXPECT_FALSE(ui.RunUntil([] { return false; }, 200ms));
+    EXPECT_EQ(ui.WakeUps() - before, 1u) << "only its deadline woke it";
+
+    int ran = 0;
+    std::thread poster([&] {
+        for (int i = 0; i < 3; ++i) ui.Post([&] { ++ran; });
+    });
+    poster.join();
+    const auto posted = ui.WakeUps();
+    EXPECT_TRUE(ui.RunUntil([&] { return ran == 3; }, 10s));
+    EXPECT_EQ(ui.WakeUps(), posted) << "queued work runs without a wait";
+}
+
+TEST_F(TaskTest, RunUntilWithoutATimeOutEndsWhenAPostMeetsItsCondition) {
+    bool stopping = false;
+    std::thread poster([&] {
+        std::this_thread::sleep_for(10ms);
+        ui.Post([&] { stopping = true; });
+    });
+    ui.RunUntil([&] { return stopping; });
+    EXPECT_TRUE(stopping);
+    poster.join();
 }
 
 TEST_F(TaskTest, RunUntilStopsAtTheTimeOut) {

@@ -97,7 +97,7 @@ TEST_F(MediaPlayerTest, PlaysTheDoublesLiveStreamByItself) {
     EXPECT_FALSE(reports.offUiThread);
 
     const TimeSpan start = player->PlaybackSession().Position();
-    EXPECT_TRUE(MediaTest::PumpUntil(
+    EXPECT_TRUE(TestSupport::PumpUntilPolled(
         [&] { return player->PlaybackSession().Position().Ticks() >= start.Ticks() + TimeSpan::TicksPerSecond * 3 / 2; }, 10s))
         << "position stayed near " << start.Ticks() / TimeSpan::TicksPerMillisecond << " ms";
     // libmpv fetched the segments itself, from the double the room page names.

@@ -11,6 +11,7 @@
 #include "platform/storage/FileRandomAccessStream.h"
 #include "platform/storage/InMemoryRandomAccessStream.h"
 #include "platform/storage/StorageWorker.h"
+#include "tests/support/Await.h"
 #include "tests/support/StorageTest.h"
 #include "utility/data/FileIOHelper.h"
 #include "utility/data/StorageFileExtension.h"
@@ -101,6 +102,7 @@ TEST_F(FileHelpersTest, ManyReadsInFlightOffTheUiThreadAllComplete) {
         release = true;
     }
     released.notify_all();
+    for (const auto& read : reads) TestSupport::WakeWhenDone(read);  // they end on the workers, posting nothing
     ASSERT_TRUE(Async::Dispatcher::UI().RunUntil(
         [&] { return std::all_of(reads.begin(), reads.end(), [](const auto& read) { return read.IsCompleted(); }); },
         std::chrono::seconds(20)));
@@ -123,9 +125,12 @@ TEST_F(FileHelpersTest, ReadingAStreamOnEveryStorageWorkerAtOnceCompletes) {
                 same = FileIOHelper::ReadStreamToByteArray(stream) == Pattern(40000);
             } catch (...) {
             }
-            std::lock_guard lock(mutex);
-            matched += same ? 1 : 0;
-            ++done;
+            {
+                std::lock_guard lock(mutex);
+                matched += same ? 1 : 0;
+                ++done;
+            }
+            Async::Dispatcher::UI().Wake();
         });
     }
     ASSERT_TRUE(Async::Dispatcher::UI().RunUntil(
