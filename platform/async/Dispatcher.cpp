@@ -33,6 +33,7 @@ void Dispatcher::Post(std::function<void()> work) {
     {
         std::lock_guard lock(_mutex);
         _queue.push_back(std::move(work));
+        ++_posted;
         wake = _wakeUp;
     }
     _changed.notify_all();
@@ -111,7 +112,7 @@ bool Dispatcher::RunUntilDeadline(const std::function<bool()>& done, const std::
             if (deadline && std::chrono::steady_clock::now() >= *deadline) return false;
             const auto ready = [this] { return !_queue.empty() || _woken; };
             if (deadline) {
-                _changed.wait_until(lock, *deadline, ready);
+                if (!_changed.wait_until(lock, *deadline, ready)) continue;
             } else {
                 _changed.wait(lock, ready);
             }
@@ -129,9 +130,8 @@ bool Dispatcher::RunUntilIdle(std::chrono::milliseconds timeout) {
         }
         std::unique_lock lock(_mutex);
         if (_queue.empty() && _pendingAwaits == 0) return true;
-        const bool ready = _changed.wait_until(lock, deadline, [this] { return !_queue.empty() || _pendingAwaits == 0; });
+        if (!_changed.wait_until(lock, deadline, [this] { return !_queue.empty() || _pendingAwaits == 0; })) return false;
         ++_wakeUps;
-        if (!ready) return false;
     }
 }
 

@@ -60,9 +60,11 @@ public:
     void AddPendingAwait() { ++_pendingAwaits; }
     void RemovePendingAwait();
 
-    // How many times a waiting run loop has come back from a wait (for work, a Wake or its deadline): an idle
-    // loop keeps it still.
+    // How many times a waiting run loop has come back from a wait (for work, a Wake or an await that ended),
+    // the return at its own deadline not counted: an idle loop keeps it still.
     std::uint64_t WakeUps() const { return _wakeUps.load(); }
+    // How much work has been posted since the start: what wakes a loop that another event loop pumps.
+    std::uint64_t Posted() const { return _posted.load(); }
 
 private:
     bool RunOne();
@@ -76,6 +78,7 @@ private:
     std::atomic<std::size_t> _pendingAwaits{0};
     bool _woken = false;
     std::atomic<std::uint64_t> _wakeUps{0};
+    std::atomic<std::uint64_t> _posted{0};
 };
 
 }  // namespace Platform::Async

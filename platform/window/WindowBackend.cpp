@@ -252,6 +252,8 @@ public:
         return image;
     }
 
+    bool UpdatePending() const { return _updateRequested; }
+
     std::uint64_t framesRequested = 0;
     std::uint64_t framesPainted = 0;
     QRegion lastPainted;
@@ -869,6 +871,7 @@ QImage WindowBackend::Grab(double devicePixelRatio) { return _window->Grab(devic
 
 std::uint64_t WindowBackend::FramesRequested() const { return _window->framesRequested; }
 std::uint64_t WindowBackend::FramesPainted() const { return _window->framesPainted; }
+bool WindowBackend::FramePending() const { return _window->UpdatePending(); }
 QRegion WindowBackend::LastPaintedRegion() const { return _window->lastPainted; }
 
 }  // namespace Platform::Windowing

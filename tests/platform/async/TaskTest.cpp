@@ -111,9 +111,10 @@ TEST_F(TaskTest, AWakeWithTheConditionStillFalseKeepsTheLoopWaiting) {
 }
 
 TEST_F(TaskTest, RunUntilSleepsThroughAnIdleWaitAndWakesForEachPost) {
+    ASSERT_TRUE(ui.RunUntilIdle(5s));
     const auto before = ui.WakeUps();
     EXPECT_FALSE(ui.RunUntil([] { return false; }, 200ms));
-    EXPECT_EQ(ui.WakeUps() - before, 1u) << "only its deadline woke it";
+    EXPECT_EQ(ui.WakeUps(), before) << "nothing but its deadline ended the wait";
 
     int ran = 0;
     std::thread poster([&] {
