@@ -1,5 +1,7 @@
 #include "platform/async/Timer.h"
 
+#include <pthread.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <queue>
@@ -31,6 +33,7 @@ private:
     };
 
     void Run() {
+        pthread_setname_np(pthread_self(), "timer");
         std::unique_lock lock(_mutex);
         for (;;) {
             if (_entries.empty()) {

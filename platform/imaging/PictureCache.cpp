@@ -1,5 +1,7 @@
 #include "platform/imaging/PictureCache.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -37,6 +39,7 @@ private:
     }
 
     void Run() {
+        pthread_setname_np(pthread_self(), "picture");
         std::unique_lock lock(_mutex);
         while (true) {
             _changed.wait(lock, [this] { return !_jobs.empty(); });

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <array>
@@ -490,6 +491,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
 }
 
 void TransferEngine::Impl::Run() {
+    pthread_setname_np(pthread_self(), "transfer");  // told apart in /proc and in a debugger
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> queued;
         std::vector<TransferId> cancels;

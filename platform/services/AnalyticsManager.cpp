@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 #include <errno.h>
+#include <pthread.h>
 #include <condition_variable>
 #include <deque>
 #include <random>
@@ -217,6 +218,7 @@ void AnalyticsManager::Enqueue(const std::string& propertyId, Hit hit) {
     if (sender->running) return;
     sender->running = true;
     std::thread([this, sender] {
+        pthread_setname_np(pthread_self(), "analytics");
         std::unique_lock queueLock(sender->mutex);
         while (true) {
             sender->queued.wait(queueLock, [&] { return !sender->items.empty(); });

@@ -1,5 +1,7 @@
 #include "platform/storage/StorageWorker.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <thread>
@@ -26,6 +28,7 @@ public:
 
 private:
     void Loop() {
+        pthread_setname_np(pthread_self(), "storage");
         for (;;) {
             std::function<void()> job;
             {

@@ -1,7 +1,10 @@
+#include "app/Pages/PlayerPage.h"
 #include "app/viewmodels/MainViewModel.h"
+#include "platform/services/SystemNavigationManager.h"
 #include "platform/xaml/AutoSuggestBox.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/ImageBrush.h"
+#include "platform/xaml/MediaPlayerElement.h"
 #include "platform/xaml/VisualTreeHelper.h"
 #include "platform/xaml/SplitView.h"
 #include "platform/xaml/ToggleButton.h"
@@ -15,7 +18,7 @@ using Platform::Toolkit::Uwp::UI::Controls::ImageEx;
 using Platform::Xaml::Media::VisualTreeHelper;
 
 // What the user left the window in before it went idle.
-enum class Rest { Untouched, PointerOnATile, TypingInTheRegionBox };
+enum class Rest { Untouched, PointerOnATile, TypingInTheRegionBox, BackFromARoom };
 
 class IdleWindowTest : public WindowTest, public ::testing::WithParamInterface<Rest> {
 protected:
@@ -74,6 +77,28 @@ TEST_P(IdleWindowTest, AfterTheFirstBatchAnIdleWindowPaintsNothingForASecond) {
         ASSERT_EQ(box->Text(), "a");
         break;
     }
+    case Rest::BackFromARoom: {
+        std::shared_ptr<FrameworkElement> tile;
+        for (std::int32_t i = 0; i < 10 && !tile; ++i) {
+            if (auto t = TileAt(*grid, i); t && t->Name() == "RoomTile") tile = t;
+        }
+        ASSERT_NE(tile, nullptr);
+        Click(At(*tile->FindName("Cover").try_as<UIElement>()));
+        std::shared_ptr<Quillora::Pages::PlayerPage> player;
+        ASSERT_TRUE(PumpWindow([&] { return (player = Shown<Quillora::Pages::PlayerPage>()) != nullptr; }));
+        const auto element = player->FindName("MediaPlayerElement").try_as<MediaPlayerElement>();
+        ASSERT_NE(element, nullptr);
+        ASSERT_TRUE(PumpWindow(
+            [&] {
+                Backend().Grab();
+                return element->MediaPlayer() && element->MediaPlayer()->CurrentVideoFrame().has_value();
+            },
+            std::chrono::seconds(30)))
+            << "the video showed";
+        Platform::UI::Core::SystemNavigationManager::GetForCurrentView().RaiseBackRequested();
+        ASSERT_EQ(Shown<Quillora::MainPage>(), page);
+        break;
+    }
     }
     ASSERT_TRUE(PumpWindow([&] {
         return LoadingPictures(Window::Current().Content()) == 0 && !vm->GameCategoryItemList()->Empty() && !vm->IsLoading() &&
@@ -91,12 +116,13 @@ TEST_P(IdleWindowTest, AfterTheFirstBatchAnIdleWindowPaintsNothingForASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rests, IdleWindowTest,
-                         ::testing::Values(Rest::Untouched, Rest::PointerOnATile, Rest::TypingInTheRegionBox),
+                         ::testing::Values(Rest::Untouched, Rest::PointerOnATile, Rest::TypingInTheRegionBox, Rest::BackFromARoom),
                          [](const ::testing::TestParamInfo<Rest>& param) {
                              switch (param.param) {
                              case Rest::Untouched: return std::string("Untouched");
                              case Rest::PointerOnATile: return std::string("PointerOnATile");
                              case Rest::TypingInTheRegionBox: return std::string("TypingInTheRegionBox");
+                             case Rest::BackFromARoom: return std::string("BackFromARoom");
                              }
                              return std::string("Unknown");
                          });
