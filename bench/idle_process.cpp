@@ -57,7 +57,7 @@ std::map<long, ThreadCounts> Sample(pid_t pid) {
             }
         }
         std::ifstream schedstat(entry.path() / "schedstat");
-        schedstat >> counts.cpuNs;  // nanoseconds on a CPU
+        schedstat >> counts.cpuNs;          // nanoseconds on a CPU
         if (counts.name.empty()) continue;  // ended between the listing and the read
         threads[std::stol(entry.path().filename().string())] = counts;
     }
@@ -181,38 +181,48 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// One program from its start: its first batch, then five idle seconds of it beside the double's.
+void MeasureIdle(benchmark::State& state, Setting& setting, bool headless, long self) {
+    std::error_code ignored;
+    std::filesystem::remove_all(setting.data, ignored);
+    Child child(setting.server, setting.data, headless);
+    WaitForTheFirstBatch(setting, child);
+    std::vector<double> wakeUps, cpu, doubleWakeUps, doubleCpu;
+    std::map<std::string, std::uint64_t> byThread;
+    for (int second = 0; second < 5; ++second) {
+        const auto program = Sample(child.Pid());
+        const auto reference = Sample(::getpid());
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const Idle idle = Between(program, Sample(child.Pid()));
+        const Idle served = Between(reference, Sample(::getpid()), self);
+        wakeUps.push_back(idle.wakeUps);
+        cpu.push_back(idle.cpuMs);
+        doubleWakeUps.push_back(served.wakeUps);
+        doubleCpu.push_back(served.cpuMs);
+        for (const auto& [name, n] : idle.byThread) byThread[name] += n;
+    }
+    if (!child.Running()) throw std::runtime_error("the program ended while idle");
+    state.counters["wakeups_per_s"] = Median(wakeUps);
+    state.counters["cpu_ms_per_s"] = Median(cpu);
+    state.counters["double_wakeups_per_s"] = Median(doubleWakeUps);
+    state.counters["double_cpu_ms_per_s"] = Median(doubleCpu);
+    std::ostringstream threads;
+    for (const auto& [name, n] : byThread) threads << " " << name << "=" << n;
+    std::fprintf(stderr, "%s: wake-ups by thread over 5 idle seconds:%s\n", headless ? "headless" : "window",
+                 threads.str().c_str());
+}
+
 void BM_IdleProcess(benchmark::State& state, bool headless) {
     auto& setting = TheSetting();
     setting.server.ClearRequests();
     const long self = ::syscall(SYS_gettid);
     for (auto _ : state) {
-        std::error_code ignored;
-        std::filesystem::remove_all(setting.data, ignored);
-        Child child(setting.server, setting.data, headless);
-        WaitForTheFirstBatch(setting, child);
-        std::vector<double> wakeUps, cpu, doubleWakeUps, doubleCpu;
-        std::map<std::string, std::uint64_t> byThread;
-        for (int second = 0; second < 5; ++second) {
-            const auto program = Sample(child.Pid());
-            const auto reference = Sample(::getpid());
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            const Idle idle = Between(program, Sample(child.Pid()));
-            const Idle served = Between(reference, Sample(::getpid()), self);
-            wakeUps.push_back(idle.wakeUps);
-            cpu.push_back(idle.cpuMs);
-            doubleWakeUps.push_back(served.wakeUps);
-            doubleCpu.push_back(served.cpuMs);
-            for (const auto& [name, n] : idle.byThread) byThread[name] += n;
+        try {
+            MeasureIdle(state, setting, headless, self);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
         }
-        if (!child.Running()) throw std::runtime_error("the program ended while idle");
-        state.counters["wakeups_per_s"] = Median(wakeUps);
-        state.counters["cpu_ms_per_s"] = Median(cpu);
-        state.counters["double_wakeups_per_s"] = Median(doubleWakeUps);
-        state.counters["double_cpu_ms_per_s"] = Median(doubleCpu);
-        std::ostringstream threads;
-        for (const auto& [name, n] : byThread) threads << " " << name << "=" << n;
-        std::fprintf(stderr, "%s: wake-ups by thread over 5 idle seconds:%s\n", headless ? "headless" : "window",
-                     threads.str().c_str());
     }
 }
 

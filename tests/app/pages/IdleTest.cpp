@@ -3,9 +3,9 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/composition/Compositor.h"
 #include "platform/imaging/RemotePicture.h"
-#include "platform/xaml/ImageEx.h"
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/ImageBrush.h"
+#include "platform/xaml/ImageEx.h"
 #include "platform/xaml/VisualTreeHelper.h"
 #include "tests/app/pages/AppFixture.h"
 
@@ -30,7 +30,8 @@ protected:
         // A tile keeps its avatar as a brush among its resources, out of the tree.
         if (const auto framework = std::dynamic_pointer_cast<FrameworkElement>(element); framework && framework->Resources()) {
             if (const auto brush = framework->Resources()->TryLookup("Avatar").try_as<Platform::Xaml::Media::ImageBrush>()) {
-                if (const auto bitmap = std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
+                if (const auto bitmap =
+                        std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
                     loading += Loading(bitmap->Picture());
                 }
             }

@@ -5,9 +5,9 @@
 #include "platform/xaml/BitmapImage.h"
 #include "platform/xaml/ImageBrush.h"
 #include "platform/xaml/MediaPlayerElement.h"
-#include "platform/xaml/VisualTreeHelper.h"
 #include "platform/xaml/SplitView.h"
 #include "platform/xaml/ToggleButton.h"
+#include "platform/xaml/VisualTreeHelper.h"
 #include "tests/platform/window/WindowFixture.h"
 
 namespace WindowTests {
@@ -34,7 +34,8 @@ protected:
         // A tile keeps its avatar as a brush among its resources, out of the tree.
         if (const auto framework = std::dynamic_pointer_cast<FrameworkElement>(element); framework && framework->Resources()) {
             if (const auto brush = framework->Resources()->TryLookup("Avatar").try_as<Platform::Xaml::Media::ImageBrush>()) {
-                if (const auto bitmap = std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
+                if (const auto bitmap =
+                        std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
                     loading += Loading(bitmap->Picture());
                 }
             }
@@ -116,7 +117,8 @@ TEST_P(IdleWindowTest, AfterTheFirstBatchAnIdleWindowPaintsNothingForASecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rests, IdleWindowTest,
-                         ::testing::Values(Rest::Untouched, Rest::PointerOnATile, Rest::TypingInTheRegionBox, Rest::BackFromARoom),
+                         ::testing::Values(Rest::Untouched, Rest::PointerOnATile, Rest::TypingInTheRegionBox,
+                                           Rest::BackFromARoom),
                          [](const ::testing::TestParamInfo<Rest>& param) {
                              switch (param.param) {
                              case Rest::Untouched: return std::string("Untouched");
