@@ -11,8 +11,11 @@
 #include <string>
 #include <thread>
 
+#include "platform/async/Cancellation.h"
+#include "platform/core/Exceptions.h"
 #include "platform/net/HttpClient.h"
 #include "tests/support/Await.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/LocalServer.h"
 
 namespace {
@@ -35,7 +38,7 @@ std::optional<std::uint64_t> WakeUpsOf(const std::string& name) {
 }
 
 // With nothing in flight the transfer thread sleeps until a transfer starts: no poll on an interval, however
-// long nothing happens.
+// long nothing happens. Counted as the times it went to sleep, so a wake shows once it sleeps again.
 TEST(TransferThreadTest, SleepsThroughAnIdleSecondAndWakesForTheNextTransfer) {
     TestSupport::LocalServer server;
     Platform::Net::HttpClient client;
@@ -49,8 +52,12 @@ TEST(TransferThreadTest, SleepsThroughAnIdleSecondAndWakesForTheNextTransfer) {
     std::this_thread::sleep_for(1s);
     EXPECT_EQ(*WakeUpsOf("transfer"), settled) << "woken with nothing in flight";
 
-    EXPECT_EQ(TestSupport::Await(client.GetStringAsync(server.Url("/status/200"))), "status 200");
-    EXPECT_GT(*WakeUpsOf("transfer"), settled) << "a new transfer wakes it";
+    // A transfer that stays in flight: the thread wakes to start it, then sleeps on its connection.
+    Platform::Async::CancellationTokenSource cancel;
+    const auto slow = client.GetStringAsync(server.Url("/slow"), cancel.Token());
+    EXPECT_TRUE(TestSupport::WaitFor([&] { return *WakeUpsOf("transfer") > settled; })) << "a new transfer wakes it";
+    cancel.Cancel();
+    EXPECT_THROW(TestSupport::Await(slow), Platform::OperationCanceledException);
 }
 
 }  // namespace
