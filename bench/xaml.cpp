@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -199,37 +201,75 @@ std::shared_ptr<Grid> Tile() {
     return tile;
 }
 
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    std::fprintf(stderr, "result differs from the reference: %s\n", what);
+    std::abort();
+}
+
+std::string GridRoom(int i) { return "room " + std::to_string(i); }
+
+// The reference's tiles show the first viewport's rooms, as the grid's first tiles do.
+std::shared_ptr<Canvas> OneViewportOfTiles() {
+    auto panel = std::make_shared<Canvas>();
+    for (int i = 0; i < 100; ++i) {
+        auto tile = Tile();
+        tile->DataContext(box_value(GridRoom(i)));
+        panel->Children().Append(tile);
+    }
+    panel->Measure({1000, 500});
+    panel->Arrange({0, 0, 1000, 500});
+    return panel;
+}
+
+// Each step moves the view one viewport on, turning back at either end of the scrollable range, so that
+// every timed step realises a viewport of tiles the last one did not show.
 void BM_GridScrollStep10000(benchmark::State& state) {
     auto items = std::make_shared<Platform::Mvvm::ObservableCollection<std::string>>();
-    for (int i = 0; i < 10000; ++i) items->Add("room " + std::to_string(i));
+    for (int i = 0; i < 10000; ++i) items->Add(GridRoom(i));
     auto grid = std::make_shared<GridView>();
     grid->ItemTemplate(std::make_shared<DataTemplate>(&Tile));
     grid->ItemsSource(items);
     grid->Measure({1000, 500});
     grid->Arrange({0, 0, 1000, 500});
-    double offset = 0;
+    const auto reference = OneViewportOfTiles();
+    for (int i = 0; i < 100; ++i) {
+        const auto container = std::dynamic_pointer_cast<ContentControl>(grid->ContainerFromIndex(i));
+        Check(container != nullptr, "tile realised");
+        const auto root = std::dynamic_pointer_cast<FrameworkElement>(container->ContentRoot());
+        const auto built = std::dynamic_pointer_cast<FrameworkElement>(reference->Children().GetAt(static_cast<std::uint32_t>(i)));
+        Check(root && root->DataContext() == built->DataContext(), "tile item");
+        Check(root->DesiredSize() == built->DesiredSize(), "tile size");
+    }
+    const auto& scroller = grid->ScrollHost();
+    const double step = scroller->ViewportHeight(), range = scroller->ScrollableHeight();
+    Check(step > 0 && range >= 2 * step, "scrollable range");
+    double direction = 1;
+    std::int64_t unmoved = 0;
     for (auto _ : state) {
-        offset += 500;
-        if (offset > 490000) offset = 0;
-        grid->ScrollHost()->ChangeView(std::nullopt, offset, std::nullopt, true);
+        double target = scroller->VerticalOffset() + direction * step;
+        if (target > range || target < 0) {
+            direction = -direction;
+            target = scroller->VerticalOffset() + direction * step;
+        }
+        const double before = scroller->VerticalOffset();
+        scroller->ChangeView(std::nullopt, target, std::nullopt, true);
         grid->UpdateLayout();
+        unmoved += scroller->VerticalOffset() == before;
+    }
+    Check(unmoved == 0, "every step moved the view");
+    // The tiles at the offset reached show the rooms of that offset's rows.
+    const auto firstShown = static_cast<std::int32_t>(scroller->VerticalOffset() / 50) * 10;
+    for (std::int32_t i = firstShown; i < firstShown + 100; ++i) {
+        const auto container = std::dynamic_pointer_cast<ContentControl>(grid->ContainerFromIndex(i));
+        Check(container && container->Content() == box_value(GridRoom(i)), "tile at the offset reached");
     }
     state.counters["realised"] = static_cast<double>(grid->ItemsPanelRoot()->Children().Size());
 }
 BENCHMARK(BM_GridScrollStep10000)->Unit(benchmark::kMicrosecond);
 
 void BM_Reference_BuildOneViewportOfTiles(benchmark::State& state) {
-    for (auto _ : state) {
-        auto panel = std::make_shared<Canvas>();
-        for (int i = 0; i < 100; ++i) {
-            auto tile = Tile();
-            tile->DataContext(box_value(std::to_string(i)));
-            panel->Children().Append(tile);
-        }
-        panel->Measure({1000, 500});
-        panel->Arrange({0, 0, 1000, 500});
-        benchmark::DoNotOptimize(panel);
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(OneViewportOfTiles());
 }
 BENCHMARK(BM_Reference_BuildOneViewportOfTiles)->Unit(benchmark::kMicrosecond);
 
