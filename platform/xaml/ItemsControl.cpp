@@ -76,23 +76,18 @@ std::int32_t ItemsControl::IndexOfItem(const IInspectable& item) const {
     return -1;
 }
 
-std::shared_ptr<DependencyObject> ItemsControl::ContainerFromIndex(std::int32_t index) const {
-    const auto it = _realised.find(index);
-    return it == _realised.end() ? nullptr : it->second;
-}
+std::shared_ptr<DependencyObject> ItemsControl::ContainerFromIndex(std::int32_t index) const { return _realised.At(index); }
 
 std::shared_ptr<DependencyObject> ItemsControl::ContainerFromItem(const IInspectable& item) const {
-    for (const auto& [index, container] : _realised) {
-        if (ItemAt(static_cast<std::size_t>(index)) == item) return container;
+    for (std::int32_t index = _realised.First(); index < _realised.End(); ++index) {
+        const auto& container = _realised.At(index);
+        if (container && ItemAt(static_cast<std::size_t>(index)) == item) return container;
     }
     return nullptr;
 }
 
 std::int32_t ItemsControl::IndexFromContainer(const std::shared_ptr<DependencyObject>& container) const {
-    for (const auto& [index, realised] : _realised) {
-        if (realised == container) return index;
-    }
-    return -1;
+    return _realised.IndexOf(dynamic_cast<const ContentControl*>(container.get()));
 }
 
 std::shared_ptr<Panel> ItemsControl::CreateItemsPanel() { return std::make_shared<StackPanel>(); }
@@ -122,17 +117,39 @@ void ItemsControl::InstallItemsPanel(std::shared_ptr<Panel> panel) {
 void ItemsControl::RebuildAllContainers() {
     EnsurePanel();
     _itemsPanel->Children().Clear();
-    _realised.clear();
+    _realised.Clear();
     const std::size_t count = ItemCount();
     for (std::size_t i = 0; i < count; ++i) {
         auto container = GetContainerForItemOverride();
         _itemsPanel->Children().Append(container);
         PrepareContainerForItemOverride(*container, ItemAt(i));
-        _realised.emplace(static_cast<std::int32_t>(i), std::move(container));
+        _realised.Set(static_cast<std::int32_t>(i), std::move(container));
     }
 }
 
-void ItemsControl::OnItemsChanged(ItemsChange, std::ptrdiff_t) { RebuildAllContainers(); }
+void ItemsControl::OnItemsChanged(ItemsChange change, std::ptrdiff_t index) {
+    EnsurePanel();
+    // The panel holds one container per item in item order, so one item added or removed moves only the
+    // containers after it; anything else, or a panel that no longer matches, is built again.
+    auto& children = _itemsPanel->Children();
+    const std::size_t count = ItemCount();
+    const bool matches = children.Size() == _realised.Count();
+    if (change == ItemsChange::Added && matches && children.Size() + 1 == count && index >= 0 &&
+        static_cast<std::size_t>(index) < count) {
+        const auto at = static_cast<std::int32_t>(index);
+        auto container = GetContainerForItemOverride();
+        children.InsertAt(static_cast<std::uint32_t>(at), container);
+        PrepareContainerForItemOverride(*container, ItemAt(static_cast<std::size_t>(at)));
+        _realised.ItemInserted(at);
+        _realised.Set(at, std::move(container));
+    } else if (change == ItemsChange::Removed && matches && children.Size() == count + 1 && index >= 0 &&
+               static_cast<std::size_t>(index) <= count) {
+        children.RemoveAt(static_cast<std::uint32_t>(index));
+        _realised.ItemRemoved(static_cast<std::int32_t>(index));
+    } else {
+        RebuildAllContainers();
+    }
+}
 
 void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e) {
     Control::OnPropertyChanged(e);

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "platform/xaml/Control.h"
 #include "platform/xaml/ItemsSourceView.h"
 #include "platform/xaml/Panel.h"
+#include "platform/xaml/RealisedContainers.h"
 
 namespace Platform::Xaml::Controls {
 
@@ -90,7 +90,7 @@ protected:
     void RebuildAllContainers();
 
     // Realised containers by item index.
-    std::map<std::int32_t, std::shared_ptr<ContentControl>> _realised;
+    RealisedContainers _realised;
 
 private:
     void EnsurePanel();

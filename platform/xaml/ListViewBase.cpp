@@ -26,17 +26,16 @@ double VirtualizingItemsPanel::ItemOffset(std::int32_t index) const {
 }
 
 void VirtualizingItemsPanel::Recycle(std::int32_t index) {
-    auto& realised = _owner->_realised;
-    const auto it = realised.find(index);
-    if (it == realised.end()) return;
-    auto container = it->second;
-    realised.erase(it);
-    _owner->RaiseContainerContentChanging(container, container->Content(), index, true);
+    auto container = _owner->_realised.Take(index);
+    if (!container) return;
+    if (_owner->_containerContentChanging.HandlerCount() != 0) {
+        _owner->RaiseContainerContentChanging(container, container->Content(), index, true);
+    }
     _pool.push_back(std::move(container));
 }
 
 void VirtualizingItemsPanel::RecycleAll() {
-    while (!_owner->_realised.empty()) Recycle(_owner->_realised.begin()->first);
+    while (!_owner->_realised.Empty()) Recycle(_owner->_realised.First());
 }
 
 Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
@@ -48,7 +47,7 @@ Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
     }
     const Size itemAvailable = _wraps ? Size{Infinity, Infinity} : Size{availableSize.Width, Infinity};
     if (_itemSize.Height <= 0) {
-        auto sample = _owner->_realised.empty() ? _owner->Realise(0) : _owner->_realised.begin()->second;
+        auto sample = _owner->_realised.Empty() ? _owner->Realise(0) : _owner->_realised.At(_owner->_realised.First());
         sample->Measure(itemAvailable);
         _itemSize = sample->DesiredSize();
         if (_itemSize.Height <= 0) _itemSize.Height = 1;  // an empty item still takes a slot
@@ -76,13 +75,13 @@ Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
         last = std::max(first - 1, std::min(count - 1, (lastRow + 1) * _columns - 1));
     }
 
-    std::vector<std::int32_t> leaving;
-    for (const auto& [index, container] : _owner->_realised) {
-        if (index < first || index > last) leaving.push_back(index);
-    }
-    for (const auto index : leaving) Recycle(index);
+    // The containers outside [first, last] leave by ascending index: those before the range, then those after it.
+    auto& realised = _owner->_realised;
+    for (std::int32_t index = realised.First(), end = std::min(first, realised.End()); index < end; ++index) Recycle(index);
+    for (std::int32_t index = std::max(last + 1, realised.First()), end = realised.End(); index < end; ++index) Recycle(index);
     for (std::int32_t index = first; index <= last; ++index) {
-        auto container = _owner->_realised.contains(index) ? _owner->_realised[index] : _owner->Realise(index);
+        auto container = realised.At(index);
+        if (!container) container = _owner->Realise(index);
         container->Measure(itemAvailable);
     }
     const double width =
@@ -92,14 +91,14 @@ Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
 
 Size VirtualizingItemsPanel::ArrangeOverride(Size finalSize) {
     if (!_owner) return finalSize;
-    for (const auto& [index, container] : _owner->_realised) {
+    _owner->_realised.ForEach([&](std::int32_t index, const std::shared_ptr<ContentControl>& container) {
         const std::int32_t row = index / _columns, column = index % _columns;
         if (_wraps) {
             container->Arrange({column * _itemSize.Width, row * _itemSize.Height, _itemSize.Width, _itemSize.Height});
         } else {
             container->Arrange({0, row * _itemSize.Height, finalSize.Width, _itemSize.Height});
         }
-    }
+    });
     for (const auto& container : _pool) container->Arrange({Parked, Parked, _itemSize.Width, _itemSize.Height});
     return finalSize;
 }
@@ -192,7 +191,7 @@ std::shared_ptr<ContentControl> ListViewBase::Realise(std::int32_t index) {
     }
     const IInspectable item = ItemAt(static_cast<std::size_t>(index));
     PrepareContainerForItemOverride(*container, item);
-    _realised[index] = container;
+    _realised.Set(index, container);
     RaiseContainerContentChanging(container, item, index, false);
     return container;
 }
@@ -207,27 +206,25 @@ void ListViewBase::RaiseContainerContentChanging(const std::shared_ptr<ContentCo
 
 void ListViewBase::OnContainerTapped(const ContentControl& container) {
     if (!IsItemClickEnabled()) return;
-    for (const auto& [index, realised] : _realised) {
-        if (realised.get() != &container) continue;
-        ItemClickEventArgs args(ItemAt(static_cast<std::size_t>(index)));
-        args.OriginalSource(realised->AsInspectable());
-        _itemClick(AsInspectable(), args);
-        return;
-    }
+    const auto index = _realised.IndexOf(&container);
+    if (index < 0) return;
+    ItemClickEventArgs args(ItemAt(static_cast<std::size_t>(index)));
+    args.OriginalSource(container.AsInspectable());
+    _itemClick(AsInspectable(), args);
 }
 
 void ListViewBase::OnItemsChanged(ItemsChange change, std::ptrdiff_t index) {
     if (change == ItemsChange::Reset) {
         _panel->RecycleAll();
     } else {
+        // The containers keep their items; only the indexes after the change move.
         const auto at = static_cast<std::int32_t>(index);
-        if (change == ItemsChange::Removed) _panel->Recycle(at);
-        std::map<std::int32_t, std::shared_ptr<ContentControl>> shifted;
-        for (auto& [i, container] : _realised) {
-            const std::int32_t moved = i < at ? i : (change == ItemsChange::Added ? i + 1 : i - 1);
-            shifted.emplace(moved, std::move(container));
+        if (change == ItemsChange::Removed) {
+            _panel->Recycle(at);
+            _realised.ItemRemoved(at);
+        } else {
+            _realised.ItemInserted(at);
         }
-        _realised = std::move(shifted);
     }
     _panel->InvalidateMeasure();
 }
