@@ -53,6 +53,8 @@ void DependencyObject::SetValue(const DependencyProperty& dp, IInspectable value
         ClearValue(dp);
         return;
     }
+    // The same local value again changes nothing; checked before Update copies the old and new values.
+    if (const auto it = _values.find(&dp); it != _values.end() && it->second.hasLocal && it->second.local == value) return;
     Update(dp, [&](Slot& slot) {
         slot.local = std::move(value);
         slot.hasLocal = true;
