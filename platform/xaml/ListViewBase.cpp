@@ -65,7 +65,11 @@ Size VirtualizingItemsPanel::MeasureOverride(Size availableSize) {
     const auto& scrollViewer = _owner->ScrollHost();
     if (scrollViewer && std::isfinite(scrollViewer->ViewportHeight())) {
         const double viewport = scrollViewer->ViewportHeight();
-        const double top = scrollViewer->VerticalOffset() - LayoutSlot().Y;
+        // The offset as the scroll viewer will clamp it to the extent measured here: after items were removed
+        // while scrolled, the old one may be past the end, and the view would open on the last item alone.
+        const double header = LayoutSlot().Y;
+        const double reachable = std::max(0.0, header + rows * _itemSize.Height - viewport);
+        const double top = std::min(scrollViewer->VerticalOffset(), reachable) - header;
         const double cache = CacheLength() / 2 * viewport;
         const double from = std::max(0.0, top - cache);
         const double to = top + viewport + cache;
