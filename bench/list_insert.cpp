@@ -1,5 +1,6 @@
 // Adding rooms to a virtualised grid against the same list with no grid on it, in the same run:
 // - one room appended while 300 tiles are realised, beside the append to an unbound list;
+// - one room inserted at the start, before the 300 realised tiles, beside the same insertion into an unbound list;
 // - a load-more of 10,000 rooms appended one by one, beside the same batch into an unbound list.
 // Both grid figures check, before and after timing, that every realised tile shows the item at its index.
 
@@ -110,6 +111,53 @@ void BM_Reference_UnboundListAppendOneRoom(benchmark::State& state) {
     Check(rooms->Count() == RealisedAtTop * 2 || (*rooms)[rooms->Count() - 1] == room, "appended room");
 }
 BENCHMARK(BM_Reference_UnboundListAppendOneRoom);
+
+// The list grows by up to this many rooms inserted at its start before it is cut back, so that moving the
+// rooms after the insertion stays a small part of either figure.
+constexpr std::size_t InsertedBeforeTrim = 100;
+
+// Scrolled to row 40 of 70 with one viewport of cache on each side: tiles 300-599 are realised.
+constexpr std::size_t ScrolledRooms = 700;
+
+void BM_GridInsertAtTheStart300Realised(benchmark::State& state) {
+    auto rooms = FirstRooms(ScrolledRooms);
+    auto grid = GridOver(rooms);
+    std::dynamic_pointer_cast<VirtualizingItemsPanel>(grid->ItemsPanelRoot())->CacheLength(2);
+    grid->ScrollHost()->ChangeView(std::nullopt, 2000.0, std::nullopt, true);
+    grid->UpdateLayout();
+    const std::size_t realised = CheckedTiles(*grid, *rooms);
+    Check(realised == RealisedAtTop && grid->ContainerFromIndex(300) && !grid->ContainerFromIndex(299), "tiles realised");
+    const std::string room = Room(0);
+    for (auto _ : state) {
+        rooms->Insert(0, room);
+        if (rooms->Count() == ScrolledRooms + InsertedBeforeTrim) {
+            state.PauseTiming();
+            TrimTo(*rooms, ScrolledRooms);
+            state.ResumeTiming();
+        }
+    }
+    Check(rooms->Count() == ScrolledRooms + state.iterations() % InsertedBeforeTrim, "rooms inserted");
+    grid->UpdateLayout();
+    Check(CheckedTiles(*grid, *rooms) == realised, "tiles realised after");
+    state.counters["realised"] = static_cast<double>(realised);
+}
+BENCHMARK(BM_GridInsertAtTheStart300Realised);
+
+void BM_Reference_UnboundListInsertAtTheStart(benchmark::State& state) {
+    auto rooms = FirstRooms(ScrolledRooms);
+    const std::string room = Room(0);
+    for (auto _ : state) {
+        rooms->Insert(0, room);
+        if (rooms->Count() == ScrolledRooms + InsertedBeforeTrim) {
+            state.PauseTiming();
+            TrimTo(*rooms, ScrolledRooms);
+            state.ResumeTiming();
+        }
+    }
+    Check(rooms->Count() == ScrolledRooms + state.iterations() % InsertedBeforeTrim, "rooms inserted");
+    Check((*rooms)[0] == room, "inserted room");
+}
+BENCHMARK(BM_Reference_UnboundListInsertAtTheStart);
 
 void BM_GridAppendBatch10000(benchmark::State& state) {
     auto rooms = FirstRooms(RealisedAtTop * 2);
