@@ -90,6 +90,7 @@ void BM_GridAppendOneRoom300Realised(benchmark::State& state) {
         }
     }
     Check(rooms->Count() == RealisedAtTop * 2 + state.iterations() % Batch, "rooms appended");
+    Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised while appending");
     grid->UpdateLayout();
     Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised after");
     state.counters["realised"] = static_cast<double>(RealisedAtTop);
@@ -125,21 +126,22 @@ void BM_GridInsertAtTheStart300Realised(benchmark::State& state) {
     std::dynamic_pointer_cast<VirtualizingItemsPanel>(grid->ItemsPanelRoot())->CacheLength(2);
     grid->ScrollHost()->ChangeView(std::nullopt, 2000.0, std::nullopt, true);
     grid->UpdateLayout();
-    const std::size_t realised = CheckedTiles(*grid, *rooms);
-    Check(realised == RealisedAtTop && grid->ContainerFromIndex(300) && !grid->ContainerFromIndex(299), "tiles realised");
+    Check(CheckedTiles(*grid, *rooms) == RealisedAtTop && grid->ContainerFromIndex(300) && !grid->ContainerFromIndex(299),
+          "tiles realised");
     const std::string room = Room(0);
     for (auto _ : state) {
         rooms->Insert(0, room);
         if (rooms->Count() == ScrolledRooms + InsertedBeforeTrim) {
+            // Taken from the start again, so that the realised tiles come back to their indexes and stay realised.
             state.PauseTiming();
-            TrimTo(*rooms, ScrolledRooms);
+            Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised while inserting");
+            while (rooms->Count() > ScrolledRooms) rooms->RemoveAt(0);
             state.ResumeTiming();
         }
     }
     Check(rooms->Count() == ScrolledRooms + state.iterations() % InsertedBeforeTrim, "rooms inserted");
-    grid->UpdateLayout();
-    Check(CheckedTiles(*grid, *rooms) == realised, "tiles realised after");
-    state.counters["realised"] = static_cast<double>(realised);
+    Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised after");
+    state.counters["realised"] = static_cast<double>(RealisedAtTop);
 }
 BENCHMARK(BM_GridInsertAtTheStart300Realised);
 
@@ -150,7 +152,7 @@ void BM_Reference_UnboundListInsertAtTheStart(benchmark::State& state) {
         rooms->Insert(0, room);
         if (rooms->Count() == ScrolledRooms + InsertedBeforeTrim) {
             state.PauseTiming();
-            TrimTo(*rooms, ScrolledRooms);
+            while (rooms->Count() > ScrolledRooms) rooms->RemoveAt(0);
             state.ResumeTiming();
         }
     }
@@ -166,6 +168,7 @@ void BM_GridAppendBatch10000(benchmark::State& state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < Batch; ++i) rooms->Add(Room(i));
         state.PauseTiming();
+        Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised while appending");
         grid->UpdateLayout();
         Check(rooms->Count() == RealisedAtTop * 2 + Batch, "batch appended");
         Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised after the batch");
