@@ -30,13 +30,17 @@ void ContentControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs&
     Control::OnPropertyChanged(e);
     const auto* p = &e.Property();
     if (p == &ContentProperty() || p == &ContentTemplateProperty() || p == &ContentTemplateSelectorProperty()) {
-        UpdateContentRoot();
-        if (p == &ContentProperty()) OnContentChanged(e.OldValue(), e.NewValue());
+        if (p == &ContentProperty()) {
+            // The event's value: no second copy of the content from the property store.
+            UpdateContentRoot(e.NewValue());
+            OnContentChanged(e.OldValue(), e.NewValue());
+        } else {
+            UpdateContentRoot(Content());
+        }
     }
 }
 
-void ContentControl::UpdateContentRoot() {
-    const IInspectable content = Content();
+void ContentControl::UpdateContentRoot(const IInspectable& content) {
     if (auto element = content.try_as<UIElement>()) {
         _appliedTemplate = nullptr;
         if (ContentRoot() != element) {

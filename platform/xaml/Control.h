@@ -54,7 +54,7 @@ protected:
     virtual bool PresentsTextContent() const { return false; }
 
 private:
-    void UpdateContentRoot();
+    void UpdateContentRoot(const IInspectable& content);
 
     std::shared_ptr<DataTemplate> _appliedTemplate;
 };
