@@ -26,6 +26,11 @@ IInspectable DependencyObject::ReadLocalValue(const DependencyProperty& dp) cons
     return it->second.local;
 }
 
+bool DependencyObject::HasLocalValue(const DependencyProperty& dp, const IInspectable& value) const {
+    const auto it = _values.find(&dp);
+    return it != _values.end() && it->second.hasLocal && it->second.local == value;
+}
+
 template <class Change>
 void DependencyObject::Update(const DependencyProperty& dp, Change&& change) {
     Slot& slot = _values[&dp];
@@ -54,7 +59,7 @@ void DependencyObject::SetValue(const DependencyProperty& dp, IInspectable value
         return;
     }
     // The same local value again changes nothing; checked before Update copies the old and new values.
-    if (const auto it = _values.find(&dp); it != _values.end() && it->second.hasLocal && it->second.local == value) return;
+    if (HasLocalValue(dp, value)) return;
     Update(dp, [&](Slot& slot) {
         slot.local = std::move(value);
         slot.hasLocal = true;

@@ -33,6 +33,8 @@ public:
     void ClearValue(const DependencyProperty& dp);
     // UnsetValue when the object holds no local value of the property.
     IInspectable ReadLocalValue(const DependencyProperty& dp) const;
+    // Whether the object's local value of the property equals this one; copies nothing.
+    bool HasLocalValue(const DependencyProperty& dp, const IInspectable& value) const;
 
     std::int64_t RegisterPropertyChangedCallback(const DependencyProperty& dp, DependencyPropertyChangedCallback callback);
     void UnregisterPropertyChangedCallback(const DependencyProperty& dp, std::int64_t token);

@@ -99,8 +99,13 @@ void ItemsControl::PrepareContainerForItemOverride(ContentControl& container, co
         container.Content(item);
         return;
     }
-    container.ContentTemplateSelector(ItemTemplateSelector());
-    container.ContentTemplate(ItemTemplate());
+    // A recycled container mostly has these already; the check copies nothing.
+    if (!container.HasLocalValue(ContentControl::ContentTemplateSelectorProperty(), _itemTemplateSelector)) {
+        container.ContentTemplateSelector(unbox_value<std::shared_ptr<DataTemplateSelector>>(_itemTemplateSelector));
+    }
+    if (!container.HasLocalValue(ContentControl::ContentTemplateProperty(), _itemTemplate)) {
+        container.ContentTemplate(unbox_value<std::shared_ptr<DataTemplate>>(_itemTemplate));
+    }
     container.Content(item);
     container.DataContext(item);
 }
@@ -168,6 +173,7 @@ void ItemsControl::OnPropertyChanged(const DependencyPropertyChangedEventArgs& e
         EnsurePanel();
         OnItemsChanged(ItemsChange::Reset, -1);
     } else if (p == &ItemTemplateProperty() || p == &ItemTemplateSelectorProperty()) {
+        (p == &ItemTemplateProperty() ? _itemTemplate : _itemTemplateSelector) = e.NewValue();
         EnsurePanel();
         OnItemsChanged(ItemsChange::Reset, -1);
     }

@@ -95,6 +95,9 @@ protected:
 private:
     void EnsurePanel();
 
+    // The templates as set, for preparing containers without reading them from the store each time.
+    IInspectable _itemTemplate;
+    IInspectable _itemTemplateSelector;
     ItemCollection _items;
     std::vector<IInspectable> _ownItems;
     std::unique_ptr<ItemsSourceView> _sourceView;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <ostream>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,60 @@ INSTANTIATE_TEST_SUITE_P(
         WorkCase{"RemoveInside", [](Rooms& r, int first, int) { r.RemoveAt(static_cast<std::size_t>(first + 100)); }, 1, 1},
         WorkCase{"RemoveAfter", [](Rooms& r, int, int last) { r.RemoveAt(static_cast<std::size_t>(last + 1)); }, 0, 0}),
     [](const ::testing::TestParamInfo<WorkCase>& p) { return std::string(p.param.name); });
+
+std::shared_ptr<DataTemplate> NamedTileTemplate(const std::string& name) {
+    return std::make_shared<DataTemplate>([name] {
+        auto tile = Tile();
+        tile->Name(name);
+        return tile;
+    });
+}
+
+class NamedSelector : public DataTemplateSelector {
+public:
+    std::shared_ptr<DataTemplate> chosen = NamedTileTemplate("selected");
+
+protected:
+    std::shared_ptr<DataTemplate> SelectTemplateCore(const IInspectable&) override { return chosen; }
+};
+
+std::set<std::string> RootNames(const ItemsControl& list, const Rooms& rooms) {
+    std::set<std::string> names;
+    for (const int i : RealisedIndexes(list, rooms)) {
+        const auto root = std::dynamic_pointer_cast<FrameworkElement>(ContainerAt(list, i)->ContentRoot());
+        names.insert(root ? root->Name() : "no root");
+    }
+    return names;
+}
+
+// Recycled containers keep the template they were prepared with only while the list's template stays the same.
+TEST(RealisedTemplateTest, AChangedTemplateOrSelectorReachesEveryContainerRealisedAfterIt) {
+    auto rooms = RoomsNamed("room ", 2000);
+    auto grid = std::make_shared<GridView>();
+    grid->ItemTemplate(NamedTileTemplate("first"));
+    grid->ItemsSource(rooms);
+    grid->Measure({1000, 500});
+    grid->Arrange({0, 0, 1000, 500});
+    grid->ScrollHost()->ChangeView(std::nullopt, ScrolledTo, std::nullopt, true);
+    grid->UpdateLayout();
+    grid->ScrollHost()->ChangeView(std::nullopt, 0.0, std::nullopt, true);
+    grid->UpdateLayout();  // 500 containers made, 300 realised: 200 wait in the pool
+    ASSERT_EQ(RootNames(*grid, *rooms), (std::set<std::string>{"first"}));
+
+    grid->ItemTemplate(NamedTileTemplate("second"));
+    grid->UpdateLayout();
+    EXPECT_EQ(RootNames(*grid, *rooms), (std::set<std::string>{"second"}));
+    grid->ScrollHost()->ChangeView(std::nullopt, ScrolledTo, std::nullopt, true);
+    grid->UpdateLayout();
+    EXPECT_EQ(RootNames(*grid, *rooms), (std::set<std::string>{"second"}));
+    ExpectAgreesWithSource(*grid, *rooms);
+
+    grid->ItemTemplate(nullptr);
+    grid->ItemTemplateSelector(std::make_shared<NamedSelector>());
+    grid->UpdateLayout();
+    EXPECT_EQ(RootNames(*grid, *rooms), (std::set<std::string>{"selected"}));
+    ExpectAgreesWithSource(*grid, *rooms);
+}
 
 // A list that does not virtualise holds one container per item; an insertion or removal keeps the others.
 TEST(ItemsControlContainersTest, OneItemAddedOrRemovedLeavesTheOtherContainersInPlace) {
