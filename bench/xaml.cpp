@@ -237,7 +237,8 @@ void BM_GridScrollStep10000(benchmark::State& state) {
         const auto container = std::dynamic_pointer_cast<ContentControl>(grid->ContainerFromIndex(i));
         Check(container != nullptr, "tile realised");
         const auto root = std::dynamic_pointer_cast<FrameworkElement>(container->ContentRoot());
-        const auto built = std::dynamic_pointer_cast<FrameworkElement>(reference->Children().GetAt(static_cast<std::uint32_t>(i)));
+        const auto built =
+            std::dynamic_pointer_cast<FrameworkElement>(reference->Children().GetAt(static_cast<std::uint32_t>(i)));
         Check(root && root->DataContext() == built->DataContext(), "tile item");
         Check(root->DesiredSize() == built->DesiredSize(), "tile size");
     }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <set>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -140,44 +140,49 @@ void Move(Rooms& rooms, int from, int to) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RealisedIndexTest,
-    ::testing::Values(
-        EditCase{"InsertAtTheStart", [](Rooms& r, int, int) { r.Insert(0, "new"); }, 0},
-        EditCase{"InsertAtTheFirstRealised", [](Rooms& r, int first, int) { r.Insert(first, "new"); }, 0},
-        EditCase{"InsertInside", [](Rooms& r, int first, int last) { r.Insert((first + last) / 2, "new"); }, 0},
-        EditCase{"InsertAtTheLastRealised", [](Rooms& r, int, int last) { r.Insert(last, "new"); }, 0},
-        EditCase{"InsertJustAfterTheRealised", [](Rooms& r, int, int last) { r.Insert(last + 1, "new"); }, 0},
-        EditCase{"Append", [](Rooms& r, int, int) { r.Add("new"); }, 0},
-        EditCase{"ManyInsertsBeforeAndInside",
-                 [](Rooms& r, int first, int) {
-                     for (int i = 0; i < 30; ++i) r.Insert(static_cast<std::size_t>(i * 7), "before " + std::to_string(i));
-                     for (int i = 0; i < 30; ++i) r.Insert(static_cast<std::size_t>(first + 30 + i * 11), "inside " + std::to_string(i));
-                 },
-                 0},
-        EditCase{"RemoveTheFirstItem", [](Rooms& r, int, int) { r.RemoveAt(0); }, 0},
-        EditCase{"RemoveTheFirstRealised", [](Rooms& r, int first, int) { r.RemoveAt(first); }, 1},
-        EditCase{"RemoveInside", [](Rooms& r, int first, int last) { r.RemoveAt((first + last) / 2); }, 1},
-        EditCase{"RemoveTheLastRealised", [](Rooms& r, int, int last) { r.RemoveAt(last); }, 1},
-        EditCase{"RemoveJustAfterTheRealised", [](Rooms& r, int, int last) { r.RemoveAt(last + 1); }, 0},
-        EditCase{"RemoveEveryRealised",
-                 [](Rooms& r, int first, int last) {
-                     for (int i = first; i <= last; ++i) r.RemoveAt(static_cast<std::size_t>(first));
-                 },
-                 -1},
-        EditCase{"RemoveTheEndBelowTheRealised",
-                 [](Rooms& r, int first, int) {
-                     while (r.Count() > static_cast<std::size_t>(first - 50)) r.RemoveAt(r.Count() - 1);
-                 },
-                 -1},
-        EditCase{"MoveFromBeforeToInside", [](Rooms& r, int first, int) { Move(r, 10, first + 40); }, 0},
-        EditCase{"MoveInsideToEarlier", [](Rooms& r, int first, int last) { Move(r, (first + last) / 2, first + 3); }, 1},
-        EditCase{"MoveFromInsideToTheEnd",
-                 [](Rooms& r, int first, int) { Move(r, first + 5, static_cast<int>(r.Count()) - 1); }, 1},
-        EditCase{"ClearAndRefill",
-                 [](Rooms& r, int, int) {
-                     r.Clear();
-                     for (int i = 0; i < 1500; ++i) r.Add("again " + std::to_string(i));
-                 },
-                 -1}),
+    ::
+        testing::
+            Values(
+                EditCase{"InsertAtTheStart", [](Rooms& r, int, int) { r.Insert(0, "new"); }, 0},
+                EditCase{"InsertAtTheFirstRealised", [](Rooms& r, int first, int) { r.Insert(first, "new"); }, 0},
+                EditCase{"InsertInside", [](Rooms& r, int first, int last) { r.Insert((first + last) / 2, "new"); }, 0},
+                EditCase{"InsertAtTheLastRealised", [](Rooms& r, int, int last) { r.Insert(last, "new"); }, 0},
+                EditCase{"InsertJustAfterTheRealised", [](Rooms& r, int, int last) { r.Insert(last + 1, "new"); }, 0},
+                EditCase{"Append", [](Rooms& r, int, int) { r.Add("new"); }, 0},
+                EditCase{"ManyInsertsBeforeAndInside",
+                         [](Rooms& r, int first, int) {
+                             for (int i = 0; i < 30; ++i)
+                                 r.Insert(static_cast<std::size_t>(i * 7), "before " + std::to_string(i));
+                             for (int i = 0; i < 30; ++i)
+                                 r.Insert(static_cast<std::size_t>(first + 30 + i * 11), "inside " + std::to_string(i));
+                         },
+                         0},
+                EditCase{"RemoveTheFirstItem", [](Rooms& r, int, int) { r.RemoveAt(0); }, 0},
+                EditCase{"RemoveTheFirstRealised", [](Rooms& r, int first, int) { r.RemoveAt(first); }, 1},
+                EditCase{"RemoveInside", [](Rooms& r, int first, int last) { r.RemoveAt((first + last) / 2); }, 1},
+                EditCase{"RemoveTheLastRealised", [](Rooms& r, int, int last) { r.RemoveAt(last); }, 1},
+                EditCase{"RemoveJustAfterTheRealised", [](Rooms& r, int, int last) { r.RemoveAt(last + 1); }, 0},
+                EditCase{"RemoveEveryRealised",
+                         [](Rooms& r, int first, int last) {
+                             for (int i = first; i <= last; ++i) r.RemoveAt(static_cast<std::size_t>(first));
+                         },
+                         -1},
+                EditCase{"RemoveTheEndBelowTheRealised",
+                         [](Rooms& r, int first, int) {
+                             while (r.Count() > static_cast<std::size_t>(first - 50)) r.RemoveAt(r.Count() - 1);
+                         },
+                         -1},
+                EditCase{"MoveFromBeforeToInside", [](Rooms& r, int first, int) { Move(r, 10, first + 40); }, 0},
+                EditCase{"MoveInsideToEarlier", [](Rooms& r, int first, int last) { Move(r, (first + last) / 2, first + 3); }, 1},
+                EditCase{"MoveFromInsideToTheEnd",
+                         [](Rooms& r, int first, int) { Move(r, first + 5, static_cast<int>(r.Count()) - 1); }, 1},
+                EditCase{
+                    "ClearAndRefill",
+                    [](Rooms& r, int, int) {
+                        r.Clear();
+                        for (int i = 0; i < 1500; ++i) r.Add("again " + std::to_string(i));
+                    },
+                    -1}),
     [](const ::testing::TestParamInfo<EditCase>& p) { return std::string(p.param.name); });
 
 struct WorkCase {
@@ -198,9 +203,8 @@ TEST_P(RealisedWorkTest, PreparesOnlyTheContainersWhoseItemChanged) {
     auto grid = ListOver<CountingGrid>(rooms, ScrolledTo);
     const auto realised = RealisedIndexes(*grid, *rooms);
     int recycled = 0, changing = 0;
-    grid->ContainerContentChanging([&](const IInspectable&, ContainerContentChangingEventArgs& e) {
-        ++(e.InRecycleQueue() ? recycled : changing);
-    });
+    grid->ContainerContentChanging(
+        [&](const IInspectable&, ContainerContentChangingEventArgs& e) { ++(e.InRecycleQueue() ? recycled : changing); });
     grid->prepared = 0;
 
     c.edit(*rooms, realised.front(), realised.back());
