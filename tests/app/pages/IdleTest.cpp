@@ -2,46 +2,15 @@
 
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/composition/Compositor.h"
-#include "platform/imaging/RemotePicture.h"
-#include "platform/xaml/BitmapImage.h"
-#include "platform/xaml/ImageBrush.h"
-#include "platform/xaml/ImageEx.h"
-#include "platform/xaml/VisualTreeHelper.h"
 #include "tests/app/pages/AppFixture.h"
+#include "tests/support/LoadingPictures.h"
 
 namespace AppTests {
 namespace {
 
-using Platform::Imaging::PictureState;
-using Platform::Toolkit::Uwp::UI::Controls::ImageEx;
-using Platform::Xaml::Media::VisualTreeHelper;
+using TestSupport::LoadingPictures;
 
-class IdleTest : public AppTest {
-protected:
-    static bool Loading(const std::shared_ptr<Platform::Imaging::RemotePicture>& picture) {
-        return picture && picture->State() == PictureState::Loading;
-    }
-
-    // Pictures anywhere in the tree still on their way: each that arrives paints.
-    static std::size_t LoadingPictures(const std::shared_ptr<DependencyObject>& element) {
-        if (!element) return 0;
-        std::size_t loading = 0;
-        if (const auto image = std::dynamic_pointer_cast<ImageEx>(element)) loading += Loading(image->Picture());
-        // A tile keeps its avatar as a brush among its resources, out of the tree.
-        if (const auto framework = std::dynamic_pointer_cast<FrameworkElement>(element); framework && framework->Resources()) {
-            if (const auto brush = framework->Resources()->TryLookup("Avatar").try_as<Platform::Xaml::Media::ImageBrush>()) {
-                if (const auto bitmap =
-                        std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
-                    loading += Loading(bitmap->Picture());
-                }
-            }
-        }
-        for (std::int32_t i = 0; i < VisualTreeHelper::GetChildrenCount(element); ++i) {
-            loading += LoadingPictures(VisualTreeHelper::GetChild(element, i));
-        }
-        return loading;
-    }
-};
+using IdleTest = AppTest;
 
 // After the first batch, with every realised cover in and nothing moving, the UI loop sleeps: nothing wakes it
 // for a whole second. Whatever still polled (a re-check interval, a frame clock left running, a cover retried)

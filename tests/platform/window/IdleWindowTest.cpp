@@ -2,50 +2,21 @@
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/services/SystemNavigationManager.h"
 #include "platform/xaml/AutoSuggestBox.h"
-#include "platform/xaml/BitmapImage.h"
-#include "platform/xaml/ImageBrush.h"
 #include "platform/xaml/MediaPlayerElement.h"
 #include "platform/xaml/SplitView.h"
 #include "platform/xaml/ToggleButton.h"
-#include "platform/xaml/VisualTreeHelper.h"
 #include "tests/platform/window/WindowFixture.h"
+#include "tests/support/LoadingPictures.h"
 
 namespace WindowTests {
 namespace {
 
-using Platform::Imaging::PictureState;
-using Platform::Toolkit::Uwp::UI::Controls::ImageEx;
-using Platform::Xaml::Media::VisualTreeHelper;
+using TestSupport::LoadingPictures;
 
 // What the user left the window in before it went idle.
 enum class Rest { Untouched, PointerOnATile, TypingInTheRegionBox, BackFromARoom };
 
-class IdleWindowTest : public WindowTest, public ::testing::WithParamInterface<Rest> {
-protected:
-    static bool Loading(const std::shared_ptr<Platform::Imaging::RemotePicture>& picture) {
-        return picture && picture->State() == PictureState::Loading;
-    }
-
-    // Pictures anywhere in the tree still on their way: each that arrives paints.
-    static std::size_t LoadingPictures(const std::shared_ptr<DependencyObject>& element) {
-        if (!element) return 0;
-        std::size_t loading = 0;
-        if (const auto image = std::dynamic_pointer_cast<ImageEx>(element)) loading += Loading(image->Picture());
-        // A tile keeps its avatar as a brush among its resources, out of the tree.
-        if (const auto framework = std::dynamic_pointer_cast<FrameworkElement>(element); framework && framework->Resources()) {
-            if (const auto brush = framework->Resources()->TryLookup("Avatar").try_as<Platform::Xaml::Media::ImageBrush>()) {
-                if (const auto bitmap =
-                        std::dynamic_pointer_cast<Platform::Xaml::Media::Imaging::BitmapImage>(brush->ImageSource())) {
-                    loading += Loading(bitmap->Picture());
-                }
-            }
-        }
-        for (std::int32_t i = 0; i < VisualTreeHelper::GetChildrenCount(element); ++i) {
-            loading += LoadingPictures(VisualTreeHelper::GetChild(element, i));
-        }
-        return loading;
-    }
-};
+class IdleWindowTest : public WindowTest, public ::testing::WithParamInterface<Rest> {};
 
 // Once the first batch and its covers are painted and nothing moves, the window asks for no frame, paints
 // none and runs no work for a whole second: a caret, a hovered tile or a finished lift keeps nothing going.
