@@ -1,6 +1,7 @@
 // Decoding an 8 MB UTF-8 reply as text, beside the bare floor (Qt's UTF-8 validator and a copy of the bytes) and
-// beside iconv converting UTF-8 to UTF-8, the way replies were read before; all three results are compared
-// before anything is timed.
+// beside iconv converting UTF-8 to UTF-8, the way replies were read before; and reading it end to end through the
+// content's task (Get, and an await inside a coroutine) beside the bare decode. Every result is compared before
+// anything is timed.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
@@ -66,22 +67,44 @@ struct Content : Platform::Net::ByteArrayContent {
     }
 };
 
+// How a caller reads a reply's text: awaited, handed on by co_return, then taken by the caller.
+Platform::Async::Task<std::string> ReadThroughAwait(const Content& content) {
+    co_return co_await content.ReadAsStringAsync();
+}
+
 bool SameResults(benchmark::State& state, const Content& content) {
     const auto ours = content.ReadAsStringAsync().Get();
-    if (ours != Reply() || Floor(Reply()) != Reply() || IconvUtf8(Reply()) != Reply()) {
+    if (ours != Reply() || ReadThroughAwait(content).Get() != Reply() || Floor(Reply()) != Reply() ||
+        IconvUtf8(Reply()) != Reply()) {
         state.SkipWithError("the three readings of the reply differ");
         return false;
     }
     return true;
 }
 
-// The decoding itself; reading through the content's task adds a copy of the result on top.
+// The decoding itself: the floor of the two readings through the content's task below.
 void BM_DecodeUtf8Reply(benchmark::State& state) {
     if (!SameResults(state, Content())) return;
     for (auto _ : state) benchmark::DoNotOptimize(Platform::Net::Detail::DecodeToUtf8(Reply(), "utf-8"));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
 }
 BENCHMARK(BM_DecodeUtf8Reply)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAsStringAsyncGet(benchmark::State& state) {
+    const Content content;
+    if (!SameResults(state, content)) return;
+    for (auto _ : state) benchmark::DoNotOptimize(content.ReadAsStringAsync().Get());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+}
+BENCHMARK(BM_ReadAsStringAsyncGet)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAsStringAsyncAwait(benchmark::State& state) {
+    const Content content;
+    if (!SameResults(state, content)) return;
+    for (auto _ : state) benchmark::DoNotOptimize(ReadThroughAwait(content).Get());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Reply().size()));
+}
+BENCHMARK(BM_ReadAsStringAsyncAwait)->Unit(benchmark::kMillisecond);
 
 void BM_Reference_ValidateAndKeep(benchmark::State& state) {
     if (!SameResults(state, Content())) return;
