@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -33,14 +34,27 @@ public:
         return Finish([&] { _value.emplace(std::move(value)); }, TaskStatus::RanToCompletion);
     }
 
+    // For a producer that ends the task and holds nothing more: its reference is dropped before anyone is resumed,
+    // so that an awaiter that is the last to hold the state can take the value instead of copying it.
+    static bool SetValueAndRelease(std::shared_ptr<TaskState> self, Value value) {
+        auto continuations = self->End([&] { self->_value.emplace(std::move(value)); }, TaskStatus::RanToCompletion);
+        self.reset();
+        if (!continuations) return false;
+        for (auto& c : *continuations) c();
+        return true;
+    }
+
+    static bool SetExceptionAndRelease(std::shared_ptr<TaskState> self, std::exception_ptr error) {
+        const TaskStatus status = ErrorStatus(error);
+        auto continuations = self->End([&] { self->_error = std::move(error); }, status);
+        self.reset();
+        if (!continuations) return false;
+        for (auto& c : *continuations) c();
+        return true;
+    }
+
     bool TrySetException(std::exception_ptr error) {
-        TaskStatus status = TaskStatus::Faulted;
-        try {
-            std::rethrow_exception(error);
-        } catch (const OperationCanceledException&) {
-            status = TaskStatus::Canceled;
-        } catch (...) {
-        }
+        const TaskStatus status = ErrorStatus(error);
         return Finish([&] { _error = std::move(error); }, status);
     }
 
@@ -73,21 +87,47 @@ public:
         return *_value;
     }
 
+    // Only after the task ended, and only by the last reference to the state (see TakeResult).
+    Value TakeValue() {
+        if (_error) std::rethrow_exception(_error);
+        return std::move(*_value);
+    }
+
     std::exception_ptr Error() const { return _error; }
 
 private:
+    using Continuations = std::vector<std::function<void()>>;
+
+    static TaskStatus ErrorStatus(const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const OperationCanceledException&) {
+            return TaskStatus::Canceled;
+        } catch (...) {
+            return TaskStatus::Faulted;
+        }
+    }
+
+    // Stores the outcome and wakes the blocked waiters; the continuations are the caller's to run.
     template <class Store>
-    bool Finish(Store&& store, TaskStatus status) {
-        std::vector<std::function<void()>> continuations;
+    std::optional<Continuations> End(Store&& store, TaskStatus status) {
+        Continuations continuations;
         {
             std::lock_guard lock(_mutex);
-            if (_status != TaskStatus::Running) return false;
+            if (_status != TaskStatus::Running) return std::nullopt;
             store();
             _status = status;
             continuations.swap(_continuations);
         }
         _done.notify_all();
-        for (auto& c : continuations) c();
+        return continuations;
+    }
+
+    template <class Store>
+    bool Finish(Store&& store, TaskStatus status) {
+        auto continuations = End(std::forward<Store>(store), status);
+        if (!continuations) return false;
+        for (auto& c : *continuations) c();
         return true;
     }
 
@@ -99,12 +139,25 @@ private:
     std::vector<std::function<void()>> _continuations;
 };
 
+// The value of an ended state for a reader that gives up its reference. It is moved out only when that reference is
+// the last one: then no handle, awaiter, producer or continuation can read the value any more, and none can appear,
+// since a reference is only ever copied from another (nothing keeps a weak one). Otherwise it is copied.
+template <class T>
+typename TaskState<T>::Value TakeResult(std::shared_ptr<TaskState<T>> state) {
+    if (state.use_count() != 1) return state->Result();
+    // use_count reads without ordering: order the other holders' last reads of the value (before they dropped
+    // their references) before the move.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return state->TakeValue();
+}
+
 // Suspends the awaiting coroutine until the state ends. A coroutine that awaited on a dispatcher's thread is
 // resumed on that dispatcher; elsewhere it resumes on the thread that completed the task.
 template <class T>
 class TaskAwaiter {
 public:
-    explicit TaskAwaiter(std::shared_ptr<TaskState<T>> state) : _state(std::move(state)) {}
+    // take: the awaiter holds the awaited task's handle itself (an rvalue was awaited) and may take the value.
+    TaskAwaiter(std::shared_ptr<TaskState<T>> state, bool take) : _state(std::move(state)), _take(take) {}
 
     bool await_ready() const { return _state->Status() != TaskStatus::Running; }
 
@@ -126,16 +179,18 @@ public:
         return suspended;
     }
 
-    T await_resume() const {
+    T await_resume() {
         if constexpr (std::is_void_v<T>) {
             _state->Result();
         } else {
+            if (_take) return TakeResult(std::move(_state));
             return _state->Result();
         }
     }
 
 private:
     std::shared_ptr<TaskState<T>> _state;
+    bool _take;
 };
 
 }  // namespace Detail
@@ -160,12 +215,12 @@ public:
                 auto state = std::move(_promise->_state);
                 if (auto error = std::move(_promise->_error)) {
                     self.destroy();
-                    state->TrySetException(std::move(error));
+                    TaskState<T>::SetExceptionAndRelease(std::move(state), std::move(error));
                 } else {
                     // Moved out of the optional, not as one: g++ 12 takes a moved optional<shared_ptr> for unset.
                     auto value = std::move(*_promise->_result);
                     self.destroy();
-                    state->TrySetValue(std::move(value));
+                    TaskState<T>::SetValueAndRelease(std::move(state), std::move(value));
                 }
             }
             void await_resume() noexcept {}
@@ -229,7 +284,7 @@ public:
     bool IsCompleted() const { return Status() != TaskStatus::Running; }
 
     // Blocks the calling thread; never call it on the dispatcher that the task needs to finish.
-    T Get() const {
+    T Get() const& {
         _state->Wait();
         if constexpr (std::is_void_v<T>) {
             _state->Result();
@@ -238,9 +293,22 @@ public:
         }
     }
 
+    // The same, giving up this handle: the value is moved out when no one else holds the task.
+    T Get() && {
+        auto state = std::move(_state);
+        state->Wait();
+        if constexpr (std::is_void_v<T>) {
+            state->Result();
+        } else {
+            return Detail::TakeResult(std::move(state));
+        }
+    }
+
     bool WaitFor(std::chrono::milliseconds timeout) const { return _state->WaitFor(timeout); }
 
-    auto operator co_await() const { return Detail::TaskAwaiter<T>(_state); }
+    auto operator co_await() const& { return Detail::TaskAwaiter<T>(_state, false); }
+    // Awaiting an rvalue gives up the handle, so that a task no one else holds hands its value over without a copy.
+    auto operator co_await() && { return Detail::TaskAwaiter<T>(std::move(_state), true); }
 
     const std::shared_ptr<State>& SharedState() const { return _state; }
 
