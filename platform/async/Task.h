@@ -257,7 +257,8 @@ public:
 }  // namespace Detail
 
 // An eager asynchronous operation: calling a coroutine that returns Task starts it at once. Awaiting yields
-// its value or raises its error; a task may be awaited any number of times.
+// its value or raises its error; a task may be awaited any number of times. Awaiting or Get on an rvalue gives
+// that handle up (and takes the value when no one else holds the task).
 template <class T>
 class Task {
 public:
@@ -310,6 +311,7 @@ public:
     // Awaiting an rvalue gives up the handle, so that a task no one else holds hands its value over without a copy.
     auto operator co_await() && { return Detail::TaskAwaiter<T>(std::move(_state), true); }
 
+    // Whoever reads the value through the state keeps a copy of this pointer while it may still read.
     const std::shared_ptr<State>& SharedState() const { return _state; }
 
 private:

@@ -52,6 +52,13 @@ Task<std::string> ReadShared(const Task<Counted>& task) { co_return (co_await ta
 
 Task<std::string> ReadOwnCopy(Task<Counted> task) { co_return (co_await std::move(task)).text; }
 
+Task<void> Fail(Task<void> gate) {
+    co_await gate;
+    throw std::runtime_error("the write broke off");
+}
+
+Task<void> PassOn(Task<void> task) { co_await std::move(task); }
+
 class TaskResultTest : public ::testing::Test {
 protected:
     void SetUp() override { ui.BindToCurrentThread(); }
@@ -174,6 +181,19 @@ TEST_F(TaskResultTest, AnErrorReachesEveryReader) {
         EXPECT_THROW(reader.Get(), std::runtime_error);
     }
     EXPECT_THROW(std::move(handedOn).Get(), std::runtime_error) << "the last handle";
+}
+
+TEST_F(TaskResultTest, ATaskWithoutAValueGivenUpStillEndsAsItsProducerDid) {
+    TaskCompletionSource<void> gate;
+    auto failed = Fail(gate.GetTask());
+    auto passedFailure = PassOn(failed);
+    auto passed = PassOn(PassOn(gate.GetTask()));
+    gate.TrySetResult();
+    EXPECT_EQ(passedFailure.Status(), TaskStatus::Faulted);
+    EXPECT_THROW(std::move(passedFailure).Get(), std::runtime_error);
+    EXPECT_THROW(std::move(failed).Get(), std::runtime_error);
+    EXPECT_EQ(passed.Status(), TaskStatus::RanToCompletion);
+    EXPECT_NO_THROW(std::move(passed).Get());
 }
 
 TEST_F(TaskResultTest, ACancellationReachesEveryReader) {
