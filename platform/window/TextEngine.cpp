@@ -78,12 +78,8 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
 }
 
 void TextEngine::Warm() {
-    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "\xF0\x9F\x8E\xAE\xE2\x9C\xA8"}) {
-        for (double size : {12.0, 14.0, 16.0}) Measure(sample, size);
-    }
-    QImage scratch(8, 8, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&scratch);
-    for (auto& entry : _entries) entry.layout->draw(&painter, {0, 0});
+    // At the size of the tiles' names; the fallback families found do not depend on the size.
+    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "\xF0\x9F\x8E\xAE\xE2\x9C\xA8"}) Measure(sample, 14);
 }
 
 }  // namespace Platform::Windowing

@@ -32,7 +32,9 @@ public:
     // The advance of a text's start, for a caret.
     double Advance(std::string_view text, double fontSize);
     QFont Font(double fontSize) const;
-    // Lays out a line in each script once, so that the first frame does not load the faces.
+    // Lays out a line in each script once, so that the faces are found before the first frame needs them. On an
+    // engine of its own, any thread: what fontconfig and Qt's font database find is shared by all threads, the
+    // font engines themselves are not.
     void Warm();
     std::size_t CachedCount() const { return _entries.size(); }
 

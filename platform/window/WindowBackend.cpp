@@ -22,6 +22,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -170,7 +171,6 @@ public:
         Platform::Media::Playback::SetMediaOutputs({true, _options.audio});
         _text = std::make_shared<TextEngine>();
         Xaml::Media::TextMeasurer::Install(_text);
-        _text->Warm();
         _clock = std::make_shared<FrameClock>([this] { RequestFrame(); });
         Composition::Compositor::Default().Clock(_clock);
         Composition::Compositor::Default().ChangedHandler([this] { RequestFrame(); });
@@ -848,10 +848,16 @@ private:
 WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
     _app = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
+    // Fontconfig's set-up, Qt's font list and each script's fallback families are found once for every thread
+    // (10 to 20 ms): on a thread of their own, beside the application's start and first request. The UI thread
+    // makes its own font engines as it first lays out a script, so only for what the screen shows.
+    _fontWarmer.reset(QThread::create([] { TextEngine().Warm(); }));
+    _fontWarmer->start();
     _window = std::make_unique<MainWindow>(std::move(options));
 }
 
 WindowBackend::~WindowBackend() {
+    _fontWarmer->wait();  // it uses the font database of the application below
     _window.reset();
     _app.reset();
 }

@@ -11,6 +11,7 @@
 #include "platform/xaml/Foundation.h"
 
 class QGuiApplication;
+class QThread;
 class QWindow;
 
 namespace Platform::Windowing {
@@ -62,6 +63,7 @@ public:
 
 private:
     std::unique_ptr<QGuiApplication> _app;
+    std::unique_ptr<QThread> _fontWarmer;
     std::unique_ptr<MainWindow> _window;
 };
 
