@@ -79,7 +79,8 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
 
 void TextEngine::Warm() {
     // At the size of the tiles' names; the fallback families found do not depend on the size.
-    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "\xF0\x9F\x8E\xAE\xE2\x9C\xA8"}) Measure(sample, 14);
+    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "\xF0\x9F\x8E\xAE\xE2\x9C\xA8"})
+        Measure(sample, 14);
 }
 
 }  // namespace Platform::Windowing

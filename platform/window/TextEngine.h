@@ -20,7 +20,7 @@ namespace Platform::Windowing {
 
 // Lays out single lines with an explicit family list, so that Latin, Arabic, CJK and colour emoji each find
 // their Noto face (a plain "Noto Sans" lets fontconfig pick monochrome emoji), and keeps the layouts in a
-// bounded cache shared by measuring and painting. UI thread.
+// bounded cache shared by measuring and painting. One thread per engine: the window's is the UI thread's.
 class TextEngine final : public Xaml::Media::TextMeasurer {
 public:
     static constexpr std::size_t Capacity = 4096;
