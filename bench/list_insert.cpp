@@ -76,20 +76,25 @@ void TrimTo(Rooms& rooms, std::size_t count) {
     while (rooms.Count() > count) rooms.RemoveAt(rooms.Count() - 1);
 }
 
+// The timed step of both append benchmarks: one room added, the list cut back (untimed) every Batch rooms.
+void AppendOneRoomEachStep(benchmark::State& state, Rooms& rooms, const std::string& room) {
+    for (auto _ : state) {
+        rooms.Add(room);
+        if (rooms.Count() == RealisedAtTop * 2 + Batch) {
+            state.PauseTiming();
+            TrimTo(rooms, RealisedAtTop * 2);
+            state.ResumeTiming();
+        }
+    }
+    Check(rooms.Count() == RealisedAtTop * 2 + state.iterations() % Batch, "rooms appended");
+}
+
 void BM_GridAppendOneRoom300Realised(benchmark::State& state) {
     auto rooms = FirstRooms(RealisedAtTop * 2);
     auto grid = GridOver(rooms);
     Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised before");
     const std::string room = Room(0);
-    for (auto _ : state) {
-        rooms->Add(room);
-        if (rooms->Count() == RealisedAtTop * 2 + Batch) {
-            state.PauseTiming();
-            TrimTo(*rooms, RealisedAtTop * 2);
-            state.ResumeTiming();
-        }
-    }
-    Check(rooms->Count() == RealisedAtTop * 2 + state.iterations() % Batch, "rooms appended");
+    AppendOneRoomEachStep(state, *rooms, room);
     Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised while appending");
     grid->UpdateLayout();
     Check(CheckedTiles(*grid, *rooms) == RealisedAtTop, "tiles realised after");
@@ -100,15 +105,7 @@ BENCHMARK(BM_GridAppendOneRoom300Realised);
 void BM_Reference_UnboundListAppendOneRoom(benchmark::State& state) {
     auto rooms = FirstRooms(RealisedAtTop * 2);
     const std::string room = Room(0);
-    for (auto _ : state) {
-        rooms->Add(room);
-        if (rooms->Count() == RealisedAtTop * 2 + Batch) {
-            state.PauseTiming();
-            TrimTo(*rooms, RealisedAtTop * 2);
-            state.ResumeTiming();
-        }
-    }
-    Check(rooms->Count() == RealisedAtTop * 2 + state.iterations() % Batch, "rooms appended");
+    AppendOneRoomEachStep(state, *rooms, room);
     Check(rooms->Count() == RealisedAtTop * 2 || (*rooms)[rooms->Count() - 1] == room, "appended room");
 }
 BENCHMARK(BM_Reference_UnboundListAppendOneRoom);
