@@ -3,11 +3,9 @@
 // content's task (Get, and an await inside a coroutine) beside the bare decode. Every result is compared before
 // anything is timed.
 #include <benchmark/benchmark.h>
-#include <iconv.h>
 
 #include <QByteArrayView>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/net/HttpContent.h"
@@ -33,28 +31,9 @@ const std::string& Reply() {
     return text;
 }
 
-// The conversion as it was: iconv from UTF-8 to UTF-8 through a 4 KB buffer, bad bytes marked.
-std::string IconvUtf8(const std::string& input) {
-    iconv_t cd = iconv_open("UTF-8", "UTF-8");
-    std::string output;
-    output.reserve(input.size());
-    char* in = const_cast<char*>(input.data());
-    std::size_t inLeft = input.size();
-    char buffer[4096];
-    while (inLeft > 0) {
-        char* out = buffer;
-        std::size_t outLeft = sizeof buffer;
-        const auto result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        output.append(buffer, out - buffer);
-        if (result != static_cast<std::size_t>(-1) || errno == E2BIG) continue;
-        output.append("\xEF\xBF\xBD");
-        if (errno == EINVAL) break;
-        ++in;
-        --inLeft;
-    }
-    iconv_close(cd);
-    return output;
-}
+// The conversion as it was: the library's own iconv path, from UTF-8 to UTF-8. ISO-IR-193 is glibc's other name
+// for UTF-8; the decoder keeps only "utf-8" and "utf8" as they came, so this name goes through iconv.
+std::string IconvUtf8(const std::string& input) { return Platform::Net::Detail::DecodeToUtf8(input, "ISO-IR-193"); }
 
 std::string Floor(const std::string& input) {
     if (!QByteArrayView(input).isValidUtf8()) return {};
@@ -68,9 +47,7 @@ struct Content : Platform::Net::ByteArrayContent {
 };
 
 // How a caller reads a reply's text: awaited, handed on by co_return, then taken by the caller.
-Platform::Async::Task<std::string> ReadThroughAwait(const Content& content) {
-    co_return co_await content.ReadAsStringAsync();
-}
+Platform::Async::Task<std::string> ReadThroughAwait(const Content& content) { co_return co_await content.ReadAsStringAsync(); }
 
 bool SameResults(benchmark::State& state, const Content& content) {
     const auto ours = content.ReadAsStringAsync().Get();
