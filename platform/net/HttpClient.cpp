@@ -1,8 +1,5 @@
 #include "platform/net/HttpClient.h"
 
-#include <charconv>
-#include <cstdio>
-
 #include "platform/core/Exceptions.h"
 #include "platform/net/HttpGrammar.h"
 #include "platform/net/HttpRequestException.h"
@@ -24,11 +21,7 @@ struct PendingRequest {
 };
 
 std::string TimeoutMessage(std::chrono::milliseconds timeout) {
-    char seconds[32];
-    const auto end = std::to_chars(seconds, seconds + sizeof seconds, static_cast<double>(timeout.count()) / 1000.0,
-                                   std::chars_format::general, 6)
-                         .ptr;
-    return "The request was canceled due to the configured HttpClient.Timeout of " + std::string(seconds, end) +
+    return "The request was canceled due to the configured HttpClient.Timeout of " + Detail::SecondsText(timeout) +
            " seconds elapsing.";
 }
 

@@ -190,6 +190,13 @@ bool IsPublicAddress(std::string_view address) {
     return true;
 }
 
+std::string SecondsText(std::chrono::milliseconds value) {
+    char text[32];
+    const auto end =
+        std::to_chars(text, text + sizeof text, static_cast<double>(value.count()) / 1000.0, std::chars_format::general, 6).ptr;
+    return std::string(text, end);
+}
+
 }  // namespace Detail
 
 namespace {
@@ -299,13 +306,6 @@ std::string Configure(Transfer& t) {
             curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
     }
     return ApplyHop(t, connectTo);
-}
-
-std::string Seconds(std::chrono::milliseconds value) {
-    char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text, static_cast<double>(value.count()) / 1000.0, std::chars_format::general, 6).ptr;
-    return std::string(text, end);
 }
 
 enum class RedirectStep { Follow, Keep, TooMany };
@@ -473,11 +473,11 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
             curl_off_t ready = 0;  // microseconds until the request could go out; zero while still connecting
             curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
             result.ErrorMessage = ready == 0 ? "The connection was not made within the connect time-out of " +
-                                                   Seconds(NetworkSettings::ConnectTimeout()) + " seconds."
+                                                   Detail::SecondsText(NetworkSettings::ConnectTimeout()) + " seconds."
                                              : "The transfer stalled: nothing arrived within the idle time-out of " +
-                                                   Seconds(NetworkSettings::IdleTimeout()) + " seconds.";
+                                                   Detail::SecondsText(NetworkSettings::IdleTimeout()) + " seconds.";
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
-            result.ErrorMessage = "The request timed out after " + Seconds(timeout) + " seconds.";
+            result.ErrorMessage = "The request timed out after " + Detail::SecondsText(timeout) + " seconds.";
         } else {
             result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
         }

@@ -34,6 +34,8 @@ namespace Detail {
 // False for loopback, private, link-local, carrier-grade NAT, unspecified, multicast and reserved addresses
 // (IPv4, IPv6, IPv4-mapped IPv6) and for a text that is no address.
 bool IsPublicAddress(std::string_view address);
+// A duration in seconds as the time-out messages write it: up to six significant digits, no trailing zeros.
+std::string SecondsText(std::chrono::milliseconds value);
 }  // namespace Detail
 
 enum class TransferOutcome { Completed, Failed, TimedOut, Canceled };
