@@ -45,8 +45,7 @@
 #include "platform/xaml/XamlReader.h"
 #include "servicedouble/RoomPage.h"
 #include "servicedouble/Server.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -91,10 +90,8 @@ Outcome Launch(std::vector<std::string> arguments, const std::string& marker, bo
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     if (withErrors) posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + TheSetting().data.string(), "QUILLORA_OPENER=/bin/true"};
-    for (char** e = environ; *e; ++e) {
-        if (std::string(*e).rfind("QUILLORA_", 0) != 0) environment.emplace_back(*e);
-    }
+    auto environment = TestSupport::ChildEnvironment(
+        {"QUILLORA_DATA_ROOT=" + TheSetting().data.string(), "QUILLORA_OPENER=/bin/true"}, {"QUILLORA_"});
     std::vector<char*> argv, envp;
     for (auto& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);

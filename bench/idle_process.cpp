@@ -28,8 +28,7 @@
 
 #include "servicedouble/CoverPicture.h"
 #include "servicedouble/Server.h"
-
-extern char** environ;
+#include "tests/support/ChildProcess.h"
 
 namespace {
 
@@ -98,22 +97,14 @@ public:
                                               "--ca-file=" + server.CaFilePath(),
                                               "--connect-to=" + server.HttpsConnectTo() + "," + server.HttpConnectTo()};
         if (headless) arguments.emplace_back("--headless");
-        std::vector<std::string> environment = {"QUILLORA_DATA_ROOT=" + data.string(), "QUILLORA_OPENER=/bin/true",
-                                                "QUILLORA_TRACKER=", "QT_QPA_PLATFORM=offscreen"};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("QUILLORA_", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) environment.push_back(entry);
-        }
-        std::vector<char*> argv, envp;
-        for (auto& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
+        auto environment = TestSupport::ChildEnvironment({"QUILLORA_DATA_ROOT=" + data.string(), "QUILLORA_OPENER=/bin/true",
+                                                          "QUILLORA_TRACKER=", "QT_QPA_PLATFORM=offscreen"},
+                                                         {"QUILLORA_", "QT_QPA_PLATFORM="});
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned = ::posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        const int spawned = TestSupport::SpawnChild(_pid, program, std::move(arguments), std::move(environment), &actions);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) throw std::runtime_error("cannot start " + program);
     }
