@@ -126,21 +126,6 @@ private:
     std::size_t _pos = 0;
 };
 
-// Reads up to limit bytes; false when there is more.
-bool ReadAtMost(int fd, std::size_t limit, std::string& out) {
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            Detail::ThrowForErrno(errno, "settings");
-        }
-        if (got == 0) return true;
-        if (out.size() + static_cast<std::size_t>(got) > limit) return false;
-        out.append(chunk, static_cast<std::size_t>(got));
-    }
-}
-
 std::optional<std::pair<std::string_view, SettingValue>> ReadEntry(Reader& entries) {
     const auto tag = entries.Token();
     const auto key = tag ? entries.Counted(' ') : std::nullopt;
@@ -221,7 +206,7 @@ void ApplicationDataContainerSettings::Load() {
     std::string text;
     bool complete = false;
     try {
-        complete = ReadAtMost(fd.Get(), MaxFileBytes, text);
+        complete = Detail::ReadAtMost(fd.Get(), MaxFileBytes, text, "settings");
     } catch (const Exception& e) {
         SetAside(std::string("cannot be read (") + e.what() + ")");
         return;

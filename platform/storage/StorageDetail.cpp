@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "platform/core/Exceptions.h"
 
@@ -124,8 +125,7 @@ void WriteAll(int fd, const char* data, std::size_t size, const std::filesystem:
     }
 }
 
-std::string ReadAll(int fd, const std::filesystem::path& path) {
-    std::string content;
+bool ReadAtMost(int fd, std::size_t limit, std::string& out, const std::filesystem::path& path) {
     char chunk[65536];
     for (;;) {
         const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -133,9 +133,16 @@ std::string ReadAll(int fd, const std::filesystem::path& path) {
             if (errno == EINTR) continue;
             ThrowForErrno(errno, path);
         }
-        if (got == 0) return content;
-        content.append(chunk, static_cast<std::size_t>(got));
+        if (got == 0) return true;
+        if (out.size() + static_cast<std::size_t>(got) > limit) return false;
+        out.append(chunk, static_cast<std::size_t>(got));
     }
+}
+
+std::string ReadAll(int fd, const std::filesystem::path& path) {
+    std::string content;
+    ReadAtMost(fd, std::numeric_limits<std::size_t>::max(), content, path);
+    return content;
 }
 
 FileDescriptor TryCreateExclusive(const std::filesystem::path& path, int flags) {

@@ -45,6 +45,8 @@ private:
 FileDescriptor OpenFile(const std::filesystem::path& path, int flags, int mode = 0666);
 void WriteAll(int fd, const char* data, std::size_t size, const std::filesystem::path& path);
 std::string ReadAll(int fd, const std::filesystem::path& path);
+// Appends to `out` up to the end, or up to `limit` bytes in all: false when there is more than that.
+bool ReadAtMost(int fd, std::size_t limit, std::string& out, const std::filesystem::path& path);
 
 // Creates `path` exclusively; an invalid descriptor when something of that name already exists.
 FileDescriptor TryCreateExclusive(const std::filesystem::path& path, int flags);
