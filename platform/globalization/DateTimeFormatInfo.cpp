@@ -8,11 +8,11 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
+#include "platform/globalization/LocaleDetail.h"
+
 namespace Platform::Globalization {
 
 namespace {
-
-bool IsInvariantLocale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C."); }
 
 bool IsFieldLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
@@ -55,12 +55,8 @@ void PatternOf(const icu::DateFormat* format, icu::UnicodeString& pattern) {
 
 DateTimeFormatInfo DateTimeFormatInfo::ForLocale(std::string_view localeName) {
     DateTimeFormatInfo info;
-    if (IsInvariantLocale(localeName)) return info;
-    std::string name(localeName.substr(0, localeName.find_first_of(".@")));
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    const icu::Locale locale(icu::Locale::createCanonical(name.c_str()));
+    if (Detail::IsInvariantLocale(localeName)) return info;
+    const icu::Locale locale(icu::Locale::createCanonical(Detail::IcuLocaleName(localeName).c_str()));
     icu::UnicodeString datePattern;
     icu::UnicodeString timePattern;
     std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));

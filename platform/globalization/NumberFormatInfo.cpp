@@ -11,6 +11,7 @@
 #include <unicode/locid.h>
 
 #include "platform/core/Exceptions.h"
+#include "platform/globalization/LocaleDetail.h"
 
 namespace Platform::Globalization {
 
@@ -22,22 +23,16 @@ std::string Utf8(const icu::UnicodeString& text) {
     return out;
 }
 
-bool IsInvariantLocale(std::string_view name) { return name.empty() || name == "C" || name == "POSIX" || name.starts_with("C."); }
-
 }  // namespace
 
 NumberFormatInfo NumberFormatInfo::InvariantInfo() { return NumberFormatInfo(); }
 
 NumberFormatInfo NumberFormatInfo::ForLocale(std::string_view localeName) {
-    if (IsInvariantLocale(localeName)) return InvariantInfo();
-    // "de_DE.UTF-8@euro" names the culture by its part before the code set.
-    std::string name(localeName.substr(0, localeName.find_first_of(".@")));
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
+    if (Detail::IsInvariantLocale(localeName)) return InvariantInfo();
     // Number texts use Latin digits whatever the culture's native digits are.
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Locale locale(icu::Locale::createCanonical(name.c_str()).getName(), nullptr, nullptr, "numbers=latn");
+    const icu::Locale locale(icu::Locale::createCanonical(Detail::IcuLocaleName(localeName).c_str()).getName(), nullptr, nullptr,
+                             "numbers=latn");
     const icu::DecimalFormatSymbols symbols(locale, status);
     NumberFormatInfo info;
     if (U_FAILURE(status)) return info;
