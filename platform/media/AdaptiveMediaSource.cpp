@@ -8,6 +8,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/media/HlsPlaylist.h"
+#include "platform/media/StreamAddress.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/HttpRequestException.h"
 
@@ -85,8 +86,7 @@ AdaptiveMediaSource::AdaptiveMediaSource(Net::Uri uri, std::vector<std::uint32_t
 Async::Task<std::shared_ptr<AdaptiveMediaSourceCreationResult>> AdaptiveMediaSource::CreateFromUriAsync(Net::Uri uri) {
     auto failed = [](Status status) { return std::make_shared<AdaptiveMediaSourceCreationResult>(status, nullptr); };
     // The stream goes to the player, which must see no other scheme.
-    if (!uri.IsAbsoluteUri() || (uri.Scheme() != "http" && uri.Scheme() != "https"))
-        co_return failed(Status::ManifestDownloadFailure);
+    if (!Playback::Detail::IsPlayableScheme(uri)) co_return failed(Status::ManifestDownloadFailure);
     try {
         HlsPlaylist manifest = co_await FetchPlaylist(uri);
         std::vector<std::uint32_t> bitrates;

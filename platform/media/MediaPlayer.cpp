@@ -45,10 +45,6 @@ MediaOutputs outputs;
 // What the player's own network stack may speak: ffmpeg's protocols for HTTP, TLS and HLS's AES keys.
 constexpr const char* ProtocolWhitelist = "http,https,tls,tcp,crypto,httpproxy";
 
-bool PlayableScheme(const Net::Uri& uri) {
-    return uri.IsAbsoluteUri() && (uri.Scheme() == "http" || uri.Scheme() == "https");  // schemes are read lower-case
-}
-
 // Sets a key/value list option from one pair, so that the value's commas need no quoting.
 bool SetKeyValue(mpv_handle* mpv, const char* name, const char* key, const char* value) {
     mpv_node item{};
@@ -255,7 +251,7 @@ void MediaPlayer::Source(std::shared_ptr<Core::MediaSource> value) {
     }
 
     _source = value;
-    if (!PlayableScheme(value->Uri())) {
+    if (!Detail::IsPlayableScheme(value->Uri())) {
         StopCurrent();
         Refuse(value, MediaPlayerError::SourceNotSupported,
                "The media player plays only http and https sources, not \"" + value->Uri().ToString() + "\".");

@@ -63,9 +63,10 @@ std::string HostText(const std::string& host) { return host.find(':') != std::st
 
 }  // namespace
 
+bool IsPlayableScheme(const Net::Uri& uri) { return uri.IsAbsoluteUri() && (uri.Scheme() == "http" || uri.Scheme() == "https"); }
+
 std::string ReachableAddress(const Net::Uri& uri, const std::vector<std::string>& connectTo) {
-    // Anything else would reach the player's local files or its own protocols.
-    if (!uri.IsAbsoluteUri() || (uri.Scheme() != "http" && uri.Scheme() != "https") || uri.Host().empty())
+    if (!IsPlayableScheme(uri) || uri.Host().empty())
         throw ArgumentException("Only http and https addresses can be played.", "uri");
     const std::string host = BareHost(uri.Host());
     const std::string port = uri.Port() >= 0 ? std::to_string(uri.Port()) : std::string();

@@ -7,6 +7,10 @@
 
 namespace Platform::Media::Playback::Detail {
 
+// Whether the player may be given the address at all: an absolute http or https one. Anything else would reach
+// the player's local files or its own protocols. Schemes are read lower-case.
+bool IsPlayableScheme(const Net::Uri& uri);
+
 // The address to hand the player's own network stack, which knows nothing of the process's connect-to map:
 // the first entry "host:port:addr:port" that matches the address's host and port (an empty host or port
 // matches any) puts its addr and port in their place (an empty one keeps the original). Relative addresses
