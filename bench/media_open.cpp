@@ -24,7 +24,6 @@
 #include "bench/support/Mpv.h"
 #include "bench/support/RoomOpening.h"
 #include "platform/async/Dispatcher.h"
-#include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaPlayerElement.h"
 #include "platform/media/MediaSource.h"
@@ -53,14 +52,11 @@ T Wait(const Platform::Async::Task<T>& task) {
 
 // The player page's steps from a stream address: adaptive source, player attached to the element, source set.
 std::shared_ptr<Playback::MediaPlayer> Play(const std::string& address, Playback::MediaPlayerElement& element) {
-    const auto result = Wait(Streaming::Adaptive::AdaptiveMediaSource::CreateFromUriAsync(Platform::Net::Uri(address)));
-    if (result->Status() != Streaming::Adaptive::AdaptiveMediaSourceCreationStatus::Success) {
-        throw std::runtime_error("the stream's manifest could not be read");
-    }
+    auto source = Bench::ReadStreamSource(Platform::Net::Uri(address));
     auto player = std::make_shared<Playback::MediaPlayer>();
     player->AudioCategory(Playback::MediaPlayerAudioCategory::Media);
     element.SetMediaPlayer(player);
-    element.MediaPlayer()->Source(Core::MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource()));
+    element.MediaPlayer()->Source(std::move(source));
     const bool playing = Dispatcher::UI().RunUntil(
         [&] { return player->PlaybackSession().PlaybackState() == Playback::MediaPlaybackState::Playing; },
         std::chrono::seconds(30));

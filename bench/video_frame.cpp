@@ -22,7 +22,6 @@
 #include "bench/support/Mpv.h"
 #include "bench/support/ServiceDouble.h"
 #include "platform/async/Dispatcher.h"
-#include "platform/media/AdaptiveMediaSource.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
 #include "servicedouble/RoomPage.h"
@@ -46,18 +45,6 @@ struct Setting : Bench::DoubleSetting {
 Setting& Shared() {
     static Setting* setting = new Setting();  // lives for the run; mpv connections may outlast a benchmark
     return *setting;
-}
-
-std::shared_ptr<Core::MediaSource> ReadSource(const Platform::Net::Uri& address) {
-    auto task = Streaming::Adaptive::AdaptiveMediaSource::CreateFromUriAsync(address);
-    if (!Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(30))) {
-        throw std::runtime_error("time-out reading the manifest");
-    }
-    const auto result = task.Get();
-    if (result->Status() != Streaming::Adaptive::AdaptiveMediaSourceCreationStatus::Success) {
-        throw std::runtime_error("the stream's manifest could not be read");
-    }
-    return Core::MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource());
 }
 
 // Ours: from setting the source to the first frame's notice on the UI thread. The frame found, for the check.
@@ -151,7 +138,7 @@ bool CheckedOnce(benchmark::State& state) {
     static const std::string failure = [] {
         auto& setting = Shared();
         double ignored = 0;
-        const auto ours = PlayerFirstFrame(ReadSource(setting.Address(0)), ignored);
+        const auto ours = PlayerFirstFrame(Bench::ReadStreamSource(setting.Address(0)), ignored);
         const auto theirs = CoreFirstFrame(setting.Reachable(0), ignored);
         if (ours.width != Width || ours.height != Height) return std::string("our frame has the wrong size");
         if (!Lit(ours.pixels->data(), static_cast<std::size_t>(ours.stride))) return std::string("our frame is black");
@@ -176,7 +163,7 @@ void BM_PlayerFirstVideoFrame(benchmark::State& state) {
     auto& setting = Shared();
     std::size_t room = 0;
     for (auto _ : state) {
-        const auto source = ReadSource(setting.Address(room++));
+        const auto source = Bench::ReadStreamSource(setting.Address(room++));
         double seconds = 0;
         PlayerFirstFrame(source, seconds);
         state.SetIterationTime(seconds);

@@ -2,11 +2,16 @@
 
 // The service double the room and playback benchmarks run against: started, our transport pointed at it through
 // the connect-to map, and the UI dispatcher bound to the calling thread.
+#include <chrono>
 #include <cstddef>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/async/Dispatcher.h"
+#include "platform/media/AdaptiveMediaSource.h"
+#include "platform/media/MediaSource.h"
 #include "platform/net/NetworkSettings.h"
 #include "servicedouble/LiveStream.h"
 #include "servicedouble/RoomPage.h"
@@ -35,5 +40,19 @@ struct DoubleSetting {
         return rooms[i % rooms.size()];
     }
 };
+
+// The player page's source for a stream address: the adaptive source over its manifest, read on the UI thread.
+inline std::shared_ptr<Platform::Media::Core::MediaSource> ReadStreamSource(const Platform::Net::Uri& address) {
+    using namespace Platform::Media::Streaming::Adaptive;
+    auto task = AdaptiveMediaSource::CreateFromUriAsync(address);
+    if (!Platform::Async::Dispatcher::UI().RunUntil([&] { return task.IsCompleted(); }, std::chrono::seconds(30))) {
+        throw std::runtime_error("time-out reading the manifest");
+    }
+    const auto result = task.Get();
+    if (result->Status() != AdaptiveMediaSourceCreationStatus::Success) {
+        throw std::runtime_error("the stream's manifest could not be read");
+    }
+    return Platform::Media::Core::MediaSource::CreateFromAdaptiveMediaSource(result->MediaSource());
+}
 
 }  // namespace Bench
