@@ -41,6 +41,14 @@ void FocusRing(const UIElement& e, QPainter& p, const PaintState& s) {
     p.drawRect(Bounds(e).adjusted(half, half, -half, -half));
 }
 
+// The press is on the element itself or on something inside it.
+bool PressedWithin(const UIElement& e, const PaintState& s) {
+    for (const UIElement* a = s.pressed; a; a = a->VisualParent()) {
+        if (a == &e) return true;
+    }
+    return false;
+}
+
 class PagePainter final : public ElementPainter {
 public:
     void PaintUnder(const UIElement& e, QPainter& p, PaintState& s) const override { p.fillRect(Bounds(e), s.theme.page); }
@@ -85,21 +93,13 @@ public:
 class SelectorItemPainter final : public ElementPainter {
 public:
     void PaintUnder(const UIElement& e, QPainter& p, PaintState& s) const override {
-        if (s.pressed == &e || (s.pressed && IsAncestor(e, *s.pressed))) {
+        if (PressedWithin(e, s)) {
             p.fillRect(Bounds(e), s.theme.pressed);
         } else if (s.IsHovered(e)) {
             p.fillRect(Bounds(e), s.theme.hover);
         }
     }
     void PaintOver(const UIElement& e, QPainter& p, PaintState& s) const override { FocusRing(e, p, s); }
-
-private:
-    static bool IsAncestor(const UIElement& ancestor, const UIElement& element) {
-        for (const UIElement* a = element.VisualParent(); a; a = a->VisualParent()) {
-            if (a == &ancestor) return true;
-        }
-        return false;
-    }
 };
 
 class ButtonPainter final : public ElementPainter {
@@ -113,7 +113,7 @@ public:
         }
         if (!button.IsEnabled()) {
             face.setAlpha(90);
-        } else if (s.pressed && (s.pressed == &e || Within(*s.pressed, e))) {
+        } else if (PressedWithin(e, s)) {
             face = s.theme.buttonPressed;
         } else if (s.IsHovered(e)) {
             face = face == s.theme.accent ? face.lighter(115) : s.theme.buttonHover;
@@ -123,14 +123,6 @@ public:
         p.drawRoundedRect(Bounds(e), 2, 2);
     }
     void PaintOver(const UIElement& e, QPainter& p, PaintState& s) const override { FocusRing(e, p, s); }
-
-private:
-    static bool Within(const UIElement& element, const UIElement& ancestor) {
-        for (const UIElement* a = element.VisualParent(); a; a = a->VisualParent()) {
-            if (a == &ancestor) return true;
-        }
-        return false;
-    }
 };
 
 class ScrollViewerPainter final : public ElementPainter {
