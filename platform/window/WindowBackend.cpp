@@ -508,12 +508,12 @@ private:
         state.pointer = &_pointer;
         const auto pressed = _pressed.lock();
         state.pressed = pressed.get();
-        const auto focused = _focusVisible ? FocusManager::GetFocusedElement() : nullptr;
+        const auto focused = FocusManager::GetFocusedElement();
         // A text field shows its caret and ring whenever it has focus.
-        const auto typing = FocusManager::GetFocusedElement();
-        state.focused = focused ? focused.get() : (IsTextField(typing.get()) ? typing.get() : nullptr);
+        const bool typing = IsTextField(focused.get());
+        state.focused = _focusVisible || typing ? focused.get() : nullptr;
         state.devicePixelRatio = ratio;
-        if (IsTextField(typing.get())) state.preedit = _preedit;
+        if (typing) state.preedit = _preedit;
         state.scaled = [this](const QImage& source, QSize device) -> const QImage& { return _pictures.Get(source, device); };
         if (const auto root = Root()) {
             p.save();
