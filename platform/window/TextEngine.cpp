@@ -33,9 +33,9 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
     QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     // Line breaks would make a second line that a one-line block does not show.
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (elideWidth >= 0) {
-        const QFontMetricsF metrics(font);
-        if (metrics.horizontalAdvance(line) > elideWidth + 0.5) line = metrics.elidedText(line, Qt::ElideRight, elideWidth);
+    const QFontMetricsF primary(font);
+    if (elideWidth >= 0 && primary.horizontalAdvance(line) > elideWidth + 0.5) {
+        line = primary.elidedText(line, Qt::ElideRight, elideWidth);
     }
     Entry entry;
     entry.key = key;
@@ -49,7 +49,6 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
     if (textLine.isValid()) textLine.setLineWidth(1e6);
     entry.layout->endLayout();
     entry.width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
-    const QFontMetricsF primary(font);
     entry.height = std::ceil(primary.height());
     // Fallback faces have ascents of their own; one baseline for every script keeps a row's texts in line.
     entry.baselineShift = textLine.isValid() ? primary.ascent() - textLine.ascent() : 0;
