@@ -60,16 +60,21 @@ int ParsePort(const std::string& text) {
     return port >= 1 && port <= 65535 ? port : -1;
 }
 
+// Letters, digits, hyphens and dots only: the characters of a DNS name or an IPv4 address.
+bool HasOnlyHostCharacters(std::string_view name) {
+    for (char c : name) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
+    }
+    return true;
+}
+
 // One field of a connect-to entry: a host name or address, an IPv6 address in brackets, or nothing.
 bool IsConnectToHost(std::string_view host) {
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
         return !host.empty() && host.find_first_not_of("0123456789abcdefABCDEF:.") == std::string_view::npos;
     }
-    for (char c : host) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
-    }
-    return true;
+    return HasOnlyHostCharacters(host);
 }
 
 // HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT, where any field may be empty (the transport's own form); an entry
@@ -147,10 +152,7 @@ bool Configuration::IsValidHost(const std::string& host) {
     std::string name = host.substr(0, colon);
     if (colon != std::string::npos && ParsePort(host.substr(colon + 1)) < 0) return false;
     if (name.empty() || name.front() == '.' || name.back() == '.' || name.front() == '-') return false;
-    for (char c : name) {
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.')) return false;
-    }
-    return name.find("..") == std::string::npos;
+    return HasOnlyHostCharacters(name) && name.find("..") == std::string::npos;
 }
 
 Configuration Configuration::FromSources(const std::map<std::string, std::string>& file,
