@@ -20,8 +20,6 @@ std::size_t SequenceLength(unsigned char lead) {
     return 4;
 }
 
-// The byte offset of a position counted in UTF-16 code units. A position inside a surrogate pair moves to
-// the character's end: no marker can begin there.
 // string_view::find, by glibc's memmem: several times faster over a room page, whose markers begin
 // with letters that the page is full of.
 std::size_t Find(std::string_view text, std::string_view pattern, std::size_t from) {
@@ -31,6 +29,8 @@ std::size_t Find(std::string_view text, std::string_view pattern, std::size_t fr
     return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
 }
 
+// The byte offset of a position counted in UTF-16 code units. A position inside a surrogate pair moves to
+// the character's end: no marker can begin there.
 std::size_t ByteOffset(std::string_view text, int units) {
     if (units < 0) throw Platform::ArgumentOutOfRangeException("startIndex");
     std::size_t pos = 0;
