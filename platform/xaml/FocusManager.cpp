@@ -98,12 +98,7 @@ void BringIntoView(const std::shared_ptr<UIElement>& element) {
 }  // namespace
 
 bool FocusManager::IsFocusable(const UIElement& element) {
-    if (!element.IsLive() || !IsFocusableKind(element)) return false;
-    if (const auto* control = dynamic_cast<const Controls::Control*>(&element); control && !control->IsEnabled()) return false;
-    for (const UIElement* e = &element; e; e = e->VisualParent()) {
-        if (e->Visibility() == Visibility::Collapsed) return false;
-    }
-    if (!InsideSplitPane(element)) return false;
+    if (!CouldTakeFocus(element)) return false;
     const Rect visible = VisibleWindowRect(element);
     return visible.Width > 0 && visible.Height > 0;
 }
