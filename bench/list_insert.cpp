@@ -6,11 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "bench/support/Check.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Panel.h"
 #include "platform/xaml/TextBlock.h"
@@ -26,11 +25,7 @@ constexpr double ViewWidth = 1000, ViewHeight = 500;
 constexpr std::size_t RealisedAtTop = 300;
 constexpr std::size_t Batch = 10000;
 
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "result differs from the reference: %s\n", what);
-    std::abort();
-}
+using Bench::Check;
 
 std::shared_ptr<Grid> Tile() {
     auto tile = std::make_shared<Grid>();

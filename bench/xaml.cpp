@@ -9,13 +9,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
+#include "bench/support/Check.h"
 #include "platform/mvvm/ObservableObject.h"
 #include "platform/xaml/Bindable.h"
 #include "platform/xaml/ListViewBase.h"
@@ -201,11 +200,7 @@ std::shared_ptr<Grid> Tile() {
     return tile;
 }
 
-void Check(bool ok, const char* what) {
-    if (ok) return;
-    std::fprintf(stderr, "result differs from the reference: %s\n", what);
-    std::abort();
-}
+using Bench::Check;
 
 std::string GridRoom(int i) { return "room " + std::to_string(i); }
 
