@@ -122,3 +122,13 @@ function(quillora_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES PROPERTIES TIMEOUT 120 ${environment})
 endfunction()
+
+# quillora_soname(<variable> <library file>)
+# Sets <variable> to the soname of a shared library file: the name a library opened at run time is loaded by.
+function(quillora_soname variable library)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers RESULT_VARIABLE read)
+  if(NOT read EQUAL 0 OR NOT headers MATCHES "SONAME +([^ \n]+)")
+    message(FATAL_ERROR "cannot read the soname of ${library}")
+  endif()
+  set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

@@ -1,14 +1,7 @@
 #include "platform/media/MpvLibrary.h"
 
-#include <dlfcn.h>
-
-#include <cstdio>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-
 #include "platform/core/Exceptions.h"
+#include "platform/core/RuntimeLibrary.h"
 
 namespace Platform::Media::Playback::Detail {
 namespace {
@@ -17,28 +10,18 @@ constexpr const char* Failure = "The media player could not be loaded: ";
 
 template <class Function>
 void Resolve(void* library, const char* file, const char* name, Function& function) {
-    ::dlerror();
-    void* symbol = ::dlsym(library, name);
-    if (!symbol) throw InvalidOperationException(std::string(Failure) + file + " has no " + name + ".");
-    function = reinterpret_cast<Function>(symbol);
+    Platform::Detail::ResolveRuntimeFunction(library, file, name, function, Failure);
 }
 
-std::mutex fileMutex;
-// Never destroyed: a load may still be under way on its thread while the process exits.
-std::string& LibraryFile() {
-    static auto* file = new std::string(MpvLibraryFile);
-    return *file;
+Platform::Detail::RuntimeLibrary<MpvFunctions>& Library() {
+    static auto* library = new Platform::Detail::RuntimeLibrary<MpvFunctions>(MpvLibraryFile, LoadMpvLibrary);
+    return *library;
 }
 
 }  // namespace
 
 MpvFunctions LoadMpvLibrary(const char* file) {
-    // Lazy binding, as for a linked library; local, so that its symbols resolve nothing else of ours.
-    void* library = ::dlopen(file, RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-        const char* why = ::dlerror();
-        throw InvalidOperationException(std::string(Failure) + (why ? why : file));
-    }
+    void* library = Platform::Detail::OpenRuntimeLibrary(file, Failure);
     MpvFunctions f;
     try {
         Resolve(library, file, "mpv_client_api_version", f.client_api_version);
@@ -69,57 +52,16 @@ MpvFunctions LoadMpvLibrary(const char* file) {
         Resolve(library, file, "mpv_render_context_render", f.render_context_render);
         Resolve(library, file, "mpv_render_context_free", f.render_context_free);
     } catch (...) {
-        ::dlclose(library);  // nothing of it was used
+        Platform::Detail::CloseRuntimeLibrary(library);  // nothing of it was used
         throw;
     }
     return f;
 }
 
-void UseMpvLibraryFile(std::string file) {
-    std::lock_guard lock(fileMutex);
-    LibraryFile() = std::move(file);
-}
+void UseMpvLibraryFile(std::string file) { Library().UseFile(std::move(file)); }
 
-const MpvFunctions& Mpv() {
-    struct Loaded {
-        MpvFunctions functions;
-        std::optional<std::string> failure;
-    };
-    // Never destroyed, like the library: render threads and a pending load may outlive the statics.
-    static const Loaded* loaded = [] {
-        std::string file;
-        {
-            std::lock_guard lock(fileMutex);
-            file = LibraryFile();
-        }
-        auto* result = new Loaded;
-        try {
-            result->functions = LoadMpvLibrary(file.c_str());
-        } catch (const std::exception& e) {
-            result->failure = e.what();
-            std::fprintf(stderr, "%s\n", e.what());
-        }
-        return result;
-    }();
-    if (loaded->failure) throw InvalidOperationException(*loaded->failure);
-    return loaded->functions;
-}
+const MpvFunctions& Mpv() { return Library().Get(); }
 
-void LoadMpvSoon() {
-    static std::once_flag started;
-    std::call_once(started, [] {
-        try {
-            std::thread([] {
-                try {
-                    Mpv();
-                } catch (const std::exception&) {
-                    // kept for the first player that needs the library
-                }
-            }).detach();
-        } catch (const std::system_error&) {
-            // no thread to spare: the first player loads it
-        }
-    });
-}
+void LoadMpvSoon() { Library().LoadSoon(); }
 
 }  // namespace Platform::Media::Playback::Detail
