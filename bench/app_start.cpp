@@ -34,6 +34,7 @@
 #include "app/common/Constants.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/media/StreamAddress.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/NetworkSettings.h"
 #include "platform/services/Launcher.h"
 #include "platform/services/SystemNavigationManager.h"
@@ -398,6 +399,7 @@ BENCHMARK(BM_MpvCommandLineOnTheRoomsStream)
 // The child that starts the application and reports when the first room is realised in the grid.
 int ChildStart(int argc, char** argv) {
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
+    Platform::Net::Detail::LoadCurlSoon();  // as the program does
     Platform::Xaml::Markup::AppPackage::Folder(QUILLORA_APP_DIR);
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
@@ -423,6 +425,7 @@ int ChildStart(int argc, char** argv) {
 // The floor: a process of ours that posts only the first catalogue request.
 int ChildFetch(int argc, char** argv) {
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
+    Platform::Net::Detail::LoadCurlSoon();
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     auto reply =

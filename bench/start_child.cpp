@@ -26,6 +26,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
 #include "platform/media/MpvLibrary.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
@@ -82,6 +83,7 @@ int Window(int argc, char** argv, bool mediaFirst) {
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     Platform::Windowing::WindowBackend window(argc, argv);
+    Platform::Net::Detail::LoadCurlSoon();  // where the program starts it
     PaintWatch watch(window);
     window.Window().installEventFilter(&watch);
     ui.Post([] { Quillora::Program::Main({}); });
@@ -97,6 +99,7 @@ int FirstOpen(int argc, char** argv) {
     if (argc < 2) return EXIT_FAILURE;
     const Platform::Net::Uri address(argv[1]);
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc - 1, argv + 1));
+    Platform::Net::Detail::LoadCurlSoon();
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     const auto start = std::chrono::steady_clock::now();

@@ -16,6 +16,7 @@
 #include "app/Program.h"
 #include "app/common/Configuration.h"
 #include "platform/async/Dispatcher.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/services/AnalyticsManager.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/Window.h"
@@ -66,6 +67,9 @@ int main(int argc, char** argv) {
     ui.BindToCurrentThread();
     if (!headless) {
         Platform::Windowing::WindowBackend window(keptCount, kept.data());
+        // The network library loads on a thread of its own while the window starts; the first request waits for
+        // it. Not sooner: Qt's own start loads plug-ins, and the dynamic loader takes one library at a time.
+        Platform::Net::Detail::LoadCurlSoon();
         std::thread([&window, signals] {
             int received = 0;
             sigwait(&signals, &received);
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
         ui.Post([&stopping] { stopping = true; });
     }).detach();
 
+    Platform::Net::Detail::LoadCurlSoon();
     Platform::Xaml::Window::Current().SetSize({1280, 720});
     ui.Post([args] { Quillora::Program::Main(args); });
     // Sleeps until work is posted; the signal thread's post ends it.

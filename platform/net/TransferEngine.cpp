@@ -1,13 +1,13 @@
 #include "platform/net/TransferEngine.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <pthread.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/HttpGrammar.h"
 #include "platform/net/NetworkSettings.h"
 
@@ -22,13 +23,15 @@ namespace Platform::Net {
 
 namespace {
 
+using Detail::Curl;
+
 struct SlistDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { Curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
 void Append(Slist& list, const std::string& line) {
-    auto* grown = curl_slist_append(list.get(), line.c_str());
+    auto* grown = Curl().slist_append(list.get(), line.c_str());
     if (!grown) throw std::bad_alloc();
     list.release();
     list.reset(grown);
@@ -59,12 +62,12 @@ struct Transfer {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     ~Transfer() {
-        if (easy) curl_easy_cleanup(easy);
+        if (easy) Curl().easy_cleanup(easy);
     }
 };
 
 struct UrlDeleter {
-    void operator()(CURLU* url) const { curl_url_cleanup(url); }
+    void operator()(CURLU* url) const { Curl().url_cleanup(url); }
 };
 
 struct UrlParts {
@@ -74,14 +77,14 @@ struct UrlParts {
 };
 
 std::optional<UrlParts> Split(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(curl_url());
-    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    std::unique_ptr<CURLU, UrlDeleter> handle(Curl().url());
+    if (!handle || Curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
     UrlParts parts;
     const auto get = [&](CURLUPart part, std::string& into, unsigned flags) {
         char* text = nullptr;
-        if (curl_url_get(handle.get(), part, &text, flags) != CURLUE_OK) return false;
+        if (Curl().url_get(handle.get(), part, &text, flags) != CURLUE_OK) return false;
         into = text;
-        curl_free(text);
+        Curl().free(text);
         return true;
     };
     if (!get(CURLUPART_SCHEME, parts.scheme, 0) || !get(CURLUPART_HOST, parts.host, 0) ||
@@ -112,7 +115,7 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     if (body.empty()) {
         // A promised length over the limit is refused before a byte of it is kept.
         curl_off_t promised = -1;
-        if (curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &promised) == CURLE_OK && promised > 0 &&
+        if (Curl().easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &promised) == CURLE_OK && promised > 0 &&
             static_cast<std::uint64_t>(promised) > limit) {
             t.overLimit = true;
             return 0;
@@ -221,13 +224,13 @@ std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
     const auto parts = Split(t.url);
     if (!parts) return "The address " + t.url + " cannot be read.";
     t.hopTrusted = IsConnectedTo(connectTo, *parts);
-    curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    Curl().easy_setopt(e, CURLOPT_URL, t.url.c_str());
 
     if (t.request.Timeout.count() > 0) {
         // The total covers every hop.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t.started);
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                         static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
+        Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                           static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
     }
 
     const auto& r = t.request;
@@ -242,31 +245,31 @@ std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
     Append(headers, "Expect:");
     if (!HasHeader(r, "Accept")) Append(headers, "Accept:");
     if (t.bodyDropped || !HasHeader(r, "Content-Type")) Append(headers, "Content-Type:");
-    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     t.headers = std::move(headers);
 
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
     if (t.body) {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.body->data());
-        if (t.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.body->data());
+        if (t.method != "POST") Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     } else if (t.method == "GET") {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (t.method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (t.method == "POST") {
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, "");
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, "");
     } else {
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+        Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     }
     return {};
 }
 
 // Returns an error text, or empty when the handle is ready.
 std::string Configure(Transfer& t) {
-    t.easy = curl_easy_init();
+    t.easy = Curl().easy_init();
     if (!t.easy) return "The transfer could not be created.";
     CURL* e = t.easy;
     const auto& r = t.request;
@@ -274,36 +277,36 @@ std::string Configure(Transfer& t) {
     t.method = r.Method;
     t.body = r.Body;
 
-    curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
+    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, so that each one can be judged first.
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
-    curl_easy_setopt(e, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetworkSettings::ConnectTimeout().count()));
+    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    Curl().easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
+    Curl().easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetworkSettings::ConnectTimeout().count()));
     // Idle: under one byte a second, for that many seconds.
     const auto idleSeconds = (NetworkSettings::IdleTimeout().count() + 999) / 1000;
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, idleSeconds)));
+    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, idleSeconds)));
 
     if (const auto caFile = NetworkSettings::CaFile()) {
-        if (curl_easy_setopt(e, CURLOPT_CAINFO, caFile->c_str()) != CURLE_OK) return "The CA file setting was refused.";
+        if (Curl().easy_setopt(e, CURLOPT_CAINFO, caFile->c_str()) != CURLE_OK) return "The CA file setting was refused.";
     }
     const auto connectTo = NetworkSettings::ConnectTo();
     for (const auto& entry : connectTo) Append(t.connectTo, entry);
-    if (t.connectTo) curl_easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
+    if (t.connectTo) Curl().easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
     if (!HasHeader(r, "User-Agent")) {
         if (const auto userAgent = NetworkSettings::DefaultUserAgent())
-            curl_easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
+            Curl().easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
     }
     return ApplyHop(t, connectTo);
 }
@@ -355,19 +358,32 @@ struct TransferEngine::Impl {
     std::thread thread;
 
     std::mutex mutex;
+    std::condition_variable woken;  // the thread's wait while it has no libcurl
     std::atomic<TransferId> nextId{0};
     std::vector<std::unique_ptr<Transfer>> starting;
     std::vector<TransferId> cancelling;
     bool stopping = false;
+    bool prepared = false;    // the thread has its libcurl and multi handle, or knows it has none
+    std::string unavailable;  // why there is no libcurl
 
     // Only the transfer thread touches this.
     std::map<TransferId, std::unique_ptr<Transfer>> active;
 
     void Run();
+    bool Prepare();
+    void RunWithout();
     void StartQueued(std::vector<std::unique_ptr<Transfer>> queued);
     void CancelQueued(const std::vector<TransferId>& ids);
     void Finish(CURL* easy, CURLcode code);
-    void Wake() { curl_multi_wakeup(multi); }
+    // Called with the mutex held. Before the thread is ready it looks at its queues anyway.
+    void Wake() {
+        if (!prepared) return;
+        if (multi) {
+            Curl().multi_wakeup(multi);
+        } else {
+            woken.notify_one();
+        }
+    }
 };
 
 void TransferEngine::Impl::StartQueued(std::vector<std::unique_ptr<Transfer>> queued) {
@@ -378,7 +394,7 @@ void TransferEngine::Impl::StartQueued(std::vector<std::unique_ptr<Transfer>> qu
         } catch (const std::exception& e) {
             error = e.what();
         }
-        if (error.empty() && curl_multi_add_handle(multi, transfer->easy) != CURLM_OK)
+        if (error.empty() && Curl().multi_add_handle(multi, transfer->easy) != CURLM_OK)
             error = "The transfer could not be started.";
         if (!error.empty()) {
             transfer->result.Outcome = TransferOutcome::Failed;
@@ -397,7 +413,7 @@ void TransferEngine::Impl::CancelQueued(const std::vector<TransferId>& ids) {
         if (it == active.end()) continue;  // already ended
         auto transfer = std::move(it->second);
         active.erase(it);
-        curl_multi_remove_handle(multi, transfer->easy);
+        Curl().multi_remove_handle(multi, transfer->easy);
         transfer->result = TransferResult{};
         transfer->result.Outcome = TransferOutcome::Canceled;
         Complete(std::move(transfer));
@@ -406,10 +422,10 @@ void TransferEngine::Impl::CancelQueued(const std::vector<TransferId>& ids) {
 
 void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     Transfer* raw = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+    Curl().easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
     const auto it = active.find(raw->id);
     auto& t = *it->second;
-    curl_multi_remove_handle(multi, easy);
+    Curl().multi_remove_handle(multi, easy);
 
     auto& result = t.result;
     const auto timeout = t.request.Timeout;
@@ -417,10 +433,10 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     const bool totalSpent = timeout.count() > 0 && spent >= timeout - std::chrono::milliseconds(1);
     if (code == CURLE_OK) {
         long status = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        if (redirect && curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        if (redirect && Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             const std::string next(location);
             bool ended = true;  // failed or timed out rather than handed back
             switch (NextHop(t, status, next)) {
@@ -441,7 +457,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
                 } catch (const std::exception& e) {
                     error = e.what();
                 }
-                if (error.empty() && curl_multi_add_handle(multi, easy) == CURLM_OK) return;
+                if (error.empty() && Curl().multi_add_handle(multi, easy) == CURLM_OK) return;
                 result = TransferResult{};
                 result.Outcome = TransferOutcome::Failed;
                 result.ErrorMessage = error.empty() ? "The redirect could not be followed." : error;
@@ -471,7 +487,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
             result.ErrorMessage = "The redirect from a public address to " + t.refusedAddress + " was refused.";
         } else if (code == CURLE_OPERATION_TIMEDOUT && !totalSpent) {
             curl_off_t ready = 0;  // microseconds until the request could go out; zero while still connecting
-            curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
+            Curl().easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
             result.ErrorMessage = ready == 0 ? "The connection was not made within the connect time-out of " +
                                                    Detail::SecondsText(NetworkSettings::ConnectTimeout()) + " seconds."
                                              : "The transfer stalled: nothing arrived within the idle time-out of " +
@@ -479,7 +495,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             result.ErrorMessage = "The request timed out after " + Detail::SecondsText(timeout) + " seconds.";
         } else {
-            result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : curl_easy_strerror(code);
+            result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : Curl().easy_strerror(code);
         }
         result.StatusCode = 0;
         result.Headers.clear();
@@ -490,8 +506,54 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     Complete(std::move(transfer));
 }
 
+// Loads libcurl (its load started with the program) and sets it up; false, with the reason kept, without it.
+bool TransferEngine::Impl::Prepare() {
+    CURLM* made = nullptr;
+    std::string why;
+    try {
+        const auto& curl = Curl();
+        if (curl.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+            why = "The network library could not be initialised.";
+        } else if (made = curl.multi_init(); !made) {
+            curl.global_cleanup();
+            why = "The network library could not be initialised.";
+        }
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    std::lock_guard lock(mutex);
+    multi = made;
+    unavailable = std::move(why);
+    prepared = true;
+    return multi != nullptr;
+}
+
+// Without libcurl every transfer fails at once, naming why; the engine keeps answering.
+void TransferEngine::Impl::RunWithout() {
+    for (;;) {
+        std::vector<std::unique_ptr<Transfer>> queued;
+        {
+            std::unique_lock lock(mutex);
+            woken.wait(lock, [this] { return stopping || !starting.empty() || !cancelling.empty(); });
+            if (stopping) return;
+            queued.swap(starting);
+            cancelling.clear();  // nothing is in flight to cancel
+        }
+        for (auto& transfer : queued) {
+            transfer->result.Outcome = TransferOutcome::Failed;
+            transfer->result.ErrorMessage = unavailable;
+            Complete(std::move(transfer));
+        }
+    }
+}
+
 void TransferEngine::Impl::Run() {
     pthread_setname_np(pthread_self(), "transfer");  // told apart in /proc and in a debugger
+    if (!Prepare()) {
+        RunWithout();
+        return;
+    }
+    const auto& curl = Curl();
     for (;;) {
         std::vector<std::unique_ptr<Transfer>> queued;
         std::vector<TransferId> cancels;
@@ -505,24 +567,23 @@ void TransferEngine::Impl::Run() {
         CancelQueued(cancels);
 
         int running = 0;
-        curl_multi_perform(multi, &running);
+        curl.multi_perform(multi, &running);
         int left = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* message = curl.multi_info_read(multi, &left)) {
             if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
         }
         // With nothing in flight nothing is due: sleep until Start, Cancel or the destructor wakes the poll.
         // Otherwise libcurl shortens the wait to its own next time-out.
-        curl_multi_poll(multi, nullptr, 0, active.empty() ? std::numeric_limits<int>::max() : 1000, nullptr);
+        curl.multi_poll(multi, nullptr, 0, active.empty() ? std::numeric_limits<int>::max() : 1000, nullptr);
     }
-    for (auto& [id, transfer] : active) curl_multi_remove_handle(multi, transfer->easy);
+    for (auto& [id, transfer] : active) curl.multi_remove_handle(multi, transfer->easy);
     active.clear();
 }
 
 TransferEngine::TransferEngine() : _impl(std::make_unique<Impl>()) {
-    // Initialised inside the constructor so that this object is destroyed before libcurl's and OpenSSL's
-    // own exit-time clean-up runs.
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    _impl->multi = curl_multi_init();
+    // libcurl is set up on the thread, which waits for its load; this object is destroyed before libcurl's and
+    // OpenSSL's own exit-time clean-up runs.
+    Detail::LoadCurlSoon();
     _impl->thread = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
@@ -530,16 +591,18 @@ TransferEngine::~TransferEngine() {
     {
         std::lock_guard lock(_impl->mutex);
         _impl->stopping = true;
+        _impl->Wake();
     }
-    _impl->Wake();
     if (_impl->thread.get_id() == std::this_thread::get_id()) {
         _impl->thread.detach();  // the process is exiting from inside a completion
         return;
     }
     _impl->thread.join();
     _impl->starting.clear();
-    curl_multi_cleanup(_impl->multi);
-    curl_global_cleanup();
+    if (_impl->multi) {
+        Curl().multi_cleanup(_impl->multi);
+        Curl().global_cleanup();
+    }
 }
 
 TransferEngine& TransferEngine::Instance() {
@@ -556,8 +619,8 @@ TransferEngine::TransferId TransferEngine::Start(TransferRequest request, Callba
     {
         std::lock_guard lock(_impl->mutex);
         _impl->starting.push_back(std::move(transfer));
+        _impl->Wake();
     }
-    _impl->Wake();
     return id;
 }
 
@@ -565,8 +628,8 @@ void TransferEngine::Cancel(TransferId id) {
     {
         std::lock_guard lock(_impl->mutex);
         _impl->cancelling.push_back(id);
+        _impl->Wake();
     }
-    _impl->Wake();
 }
 
 void TransferEngine::Start(TransferRequest request, const Async::CancellationToken& token, Callback onDone) {
