@@ -34,8 +34,8 @@
 #include "app/common/Constants.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/media/StreamAddress.h"
-#include "platform/net/CurlLibrary.h"
 #include "platform/net/NetworkSettings.h"
+#include "platform/net/TransferEngine.h"
 #include "platform/services/Launcher.h"
 #include "platform/services/SystemNavigationManager.h"
 #include "platform/storage/ApplicationData.h"
@@ -399,7 +399,7 @@ BENCHMARK(BM_MpvCommandLineOnTheRoomsStream)
 // The child that starts the application and reports when the first room is realised in the grid.
 int ChildStart(int argc, char** argv) {
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
-    Platform::Net::Detail::LoadCurlSoon();  // as the program does
+    Platform::Net::TransferEngine::Instance();  // as the program does
     Platform::Xaml::Markup::AppPackage::Folder(QUILLORA_APP_DIR);
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
@@ -425,7 +425,7 @@ int ChildStart(int argc, char** argv) {
 // The floor: a process of ours that posts only the first catalogue request.
 int ChildFetch(int argc, char** argv) {
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc, argv));
-    Platform::Net::Detail::LoadCurlSoon();
+    Platform::Net::TransferEngine::Instance();
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     auto reply =

@@ -26,7 +26,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
 #include "platform/media/MpvLibrary.h"
-#include "platform/net/CurlLibrary.h"
+#include "platform/net/TransferEngine.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/ListViewBase.h"
 #include "platform/xaml/Page.h"
@@ -83,7 +83,7 @@ int Window(int argc, char** argv, bool mediaFirst) {
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     Platform::Windowing::WindowBackend window(argc, argv);
-    Platform::Net::Detail::LoadCurlSoon();  // where the program starts it
+    Platform::Net::TransferEngine::Instance();  // where the program starts it
     PaintWatch watch(window);
     window.Window().installEventFilter(&watch);
     ui.Post([] { Quillora::Program::Main({}); });
@@ -99,7 +99,7 @@ int FirstOpen(int argc, char** argv) {
     if (argc < 2) return EXIT_FAILURE;
     const Platform::Net::Uri address(argv[1]);
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc - 1, argv + 1));
-    Platform::Net::Detail::LoadCurlSoon();
+    Platform::Net::TransferEngine::Instance();
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     const auto start = std::chrono::steady_clock::now();

@@ -16,7 +16,7 @@
 #include "app/Program.h"
 #include "app/common/Configuration.h"
 #include "platform/async/Dispatcher.h"
-#include "platform/net/CurlLibrary.h"
+#include "platform/net/TransferEngine.h"
 #include "platform/services/AnalyticsManager.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/Window.h"
@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
     ui.BindToCurrentThread();
     if (!headless) {
         Platform::Windowing::WindowBackend window(keptCount, kept.data());
-        // The network library loads on a thread of its own while the window starts; the first request waits for
-        // it. Not sooner: Qt's own start loads plug-ins, and the dynamic loader takes one library at a time.
-        Platform::Net::Detail::LoadCurlSoon();
         std::thread([&window, signals] {
             int received = 0;
             sigwait(&signals, &received);
             window.RequestQuit();
         }).detach();
+        // The transfer thread starts now and loads the network library while the window starts; the first request
+        // waits for it. Not sooner: Qt's own start loads plug-ins, and while the dynamic loader maps a library, a
+        // thread being started waits for it.
+        Platform::Net::TransferEngine::Instance();
         ui.Post([args] { Quillora::Program::Main(args); });
         window.Show();
         window.Exec();
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
         ui.Post([&stopping] { stopping = true; });
     }).detach();
 
-    Platform::Net::Detail::LoadCurlSoon();
+    Platform::Net::TransferEngine::Instance();
     Platform::Xaml::Window::Current().SetSize({1280, 720});
     ui.Post([args] { Quillora::Program::Main(args); });
     // Sleeps until work is posted; the signal thread's post ends it.

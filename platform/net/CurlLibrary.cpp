@@ -66,6 +66,4 @@ void UseCurlLibraryFile(std::string file) { Library().UseFile(std::move(file)); 
 
 const CurlFunctions& Curl() { return Library().Get(); }
 
-void LoadCurlSoon() { Library().LoadSoon(); }
-
 }  // namespace Platform::Net::Detail

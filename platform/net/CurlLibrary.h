@@ -1,6 +1,6 @@
 #pragma once
 
-// libcurl is opened as the program starts, on a thread of its own, not linked: it and what it brings in (two TLS
+// libcurl is opened by the transfer thread as the program starts, not linked: it and what it brings in (two TLS
 // stacks, Kerberos, LDAP, SSH and more, some 26 libraries) would otherwise be mapped and relocated before main,
 // ahead of the window. Its header gives the types; the functions come from here.
 #include <curl/curl.h>
@@ -47,10 +47,6 @@ CurlFunctions LoadCurlLibrary(const char* file);
 // The process's libcurl: CurlLibraryFile loaded by the first call from any thread, once; a failed load raises the
 // same InvalidOperationException on every call and is written to standard error once.
 const CurlFunctions& Curl();
-
-// Starts the load of Curl() on a thread of its own, once: the program calls it first thing, so that the load runs
-// beside the window's start; the transfer thread then waits for it.
-void LoadCurlSoon();
 
 // For tests, before the first call of Curl(): the file it opens instead.
 void UseCurlLibraryFile(std::string file);

@@ -581,9 +581,8 @@ void TransferEngine::Impl::Run() {
 }
 
 TransferEngine::TransferEngine() : _impl(std::make_unique<Impl>()) {
-    // libcurl is set up on the thread, which waits for its load; this object is destroyed before libcurl's and
-    // OpenSSL's own exit-time clean-up runs.
-    Detail::LoadCurlSoon();
+    // libcurl is loaded and set up on the thread: a thread started while the dynamic loader maps a library waits
+    // for it. This object is destroyed before libcurl's and OpenSSL's own exit-time clean-up runs.
     _impl->thread = std::thread([impl = _impl.get()] { impl->Run(); });
 }
 
