@@ -20,12 +20,20 @@ namespace Platform::Detail {
 // InvalidOperationException "<failure><the loader's reason>" when it cannot be opened.
 void* OpenRuntimeLibrary(const char* file, std::string_view failure);
 
-// Looks up `name` in `library` into `function`. InvalidOperationException "<failure><file> has no <name>.".
+// Looks up `name` in `library`. InvalidOperationException "<failure><file> has no <name>.".
 void* FindRuntimeSymbol(void* library, const char* file, const char* name, std::string_view failure);
-template <class Function>
-void ResolveRuntimeFunction(void* library, const char* file, const char* name, Function& function, std::string_view failure) {
-    function = reinterpret_cast<Function>(FindRuntimeSymbol(library, file, name, failure));
-}
+
+// Fills a function table from one opened library: resolve("name", table.function).
+struct RuntimeFunctions {
+    void* library;
+    const char* file;
+    std::string_view failure;
+
+    template <class Function>
+    void operator()(const char* name, Function& function) const {
+        function = reinterpret_cast<Function>(FindRuntimeSymbol(library, file, name, failure));
+    }
+};
 
 // Closes a library none of whose functions were used.
 void CloseRuntimeLibrary(void* library);
