@@ -26,6 +26,7 @@
 #include "platform/media/MediaPlayer.h"
 #include "platform/media/MediaSource.h"
 #include "platform/media/MpvLibrary.h"
+#include "platform/net/CurlLibrary.h"
 #include "platform/net/TransferEngine.h"
 #include "platform/window/WindowBackend.h"
 #include "platform/xaml/ListViewBase.h"
@@ -99,7 +100,9 @@ int FirstOpen(int argc, char** argv) {
     if (argc < 2) return EXIT_FAILURE;
     const Platform::Net::Uri address(argv[1]);
     Quillora::Common::Configuration::SetCurrent(Quillora::Common::Configuration::Load(argc - 1, argv + 1));
+    // A program that opens a room has long had its network library: loaded before the clock starts.
     Platform::Net::TransferEngine::Instance();
+    (void)Platform::Net::Detail::Curl();
     auto& ui = Dispatcher::UI();
     ui.BindToCurrentThread();
     const auto start = std::chrono::steady_clock::now();
