@@ -1,6 +1,9 @@
 #include "platform/window/TextEngine.h"
 
 #include <cmath>
+#include <mutex>
+
+#include <fontconfig/fontconfig.h>
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,6 +12,12 @@
 namespace Platform::Windowing {
 
 TextEngine::TextEngine() = default;
+
+void TextEngine::SetUpFontconfig() {
+    // A caller that comes while another thread sets up waits for it.
+    static std::once_flag once;
+    std::call_once(once, [] { FcInit(); });
+}
 
 QFont TextEngine::Font(double fontSize) const {
     QFont font;
@@ -29,6 +38,7 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
         _entries.splice(_entries.begin(), _entries, it->second);
         return *it->second;
     }
+    SetUpFontconfig();
     const QFont font = Font(fontSize);
     QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     // Line breaks would make a second line that a one-line block does not show.

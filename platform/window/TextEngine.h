@@ -36,6 +36,10 @@ public:
     // engine of its own, any thread: what fontconfig and Qt's font database find is shared by all threads, the
     // font engines themselves are not.
     void Warm();
+    // Fontconfig's own set-up (reading its configuration, 5 ms and more), once per process. Every engine waits for
+    // it before its first layout, so that it may run early on a thread of its own and no two threads read the
+    // configuration at once.
+    static void SetUpFontconfig();
     std::size_t CachedCount() const { return _entries.size(); }
 
 private:

@@ -846,11 +846,14 @@ private:
 };
 
 WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
+    // Fontconfig reads its configuration (5 ms and more) beside the application's own start; Qt's font list
+    // below waits for it.
+    _fontconfig = std::jthread([] { TextEngine::SetUpFontconfig(); });
     _app = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Fontconfig's set-up, Qt's font list and each script's fallback families are found once for every thread
-    // (10 to 20 ms): on a thread of their own, beside the application's start and first request. The UI thread
-    // makes its own font engines as it first lays out a script, so only for what the screen shows.
+    // Qt's font list and each script's fallback families are found once for every thread (10 to 20 ms): on a
+    // thread of their own, beside the application's start and first request. The UI thread makes its own font
+    // engines as it first lays out a script, so only for what the screen shows.
     _fontWarmer.reset(QThread::create([] { TextEngine().Warm(); }));
     _fontWarmer->start();
     _window = std::make_unique<MainWindow>(std::move(options));

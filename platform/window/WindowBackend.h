@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include <QImage>
 #include <QPointF>
@@ -62,6 +63,7 @@ public:
     QRegion LastPaintedRegion() const;
 
 private:
+    std::jthread _fontconfig;
     std::unique_ptr<QGuiApplication> _app;
     std::unique_ptr<QThread> _fontWarmer;
     std::unique_ptr<MainWindow> _window;
