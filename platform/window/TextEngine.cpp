@@ -1,5 +1,6 @@
 #include "platform/window/TextEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -7,9 +8,127 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLine>
 
 namespace Platform::Windowing {
+
+namespace {
+
+constexpr const char* Families[] = {"Noto Sans", "Noto Sans Arabic", "Noto Sans CJK SC", "Noto Color Emoji", "DejaVu Sans"};
+constexpr std::size_t EmojiFamily = 3;
+constexpr std::size_t EmojiCapacity = 512;
+
+// What each family's face holds, as fontconfig finds the face for the family name alone: the same look-up that
+// Qt's fallback makes before it loads a face for a character.
+struct Coverage {
+    FcPattern* faces[EmojiFamily + 1] = {};
+
+    static const Coverage& Get() {
+        static const Coverage coverage;
+        return coverage;
+    }
+    bool Has(std::size_t family, char32_t c) const {
+        FcCharSet* set = nullptr;
+        return faces[family] && FcPatternGetCharSet(faces[family], FC_CHARSET, 0, &set) == FcResultMatch &&
+               FcCharSetHasChar(set, c);
+    }
+    // Drawn from the emoji face wherever it stands: none of the families before it has it.
+    bool OnlyEmoji(char32_t c) const {
+        for (std::size_t f = 0; f < EmojiFamily; ++f) {
+            if (Has(f, c)) return false;
+        }
+        return Has(EmojiFamily, c);
+    }
+
+private:
+    Coverage() {
+        TextEngine::SetUpFontconfig();
+        for (std::size_t f = 0; f <= EmojiFamily; ++f) {
+            FcPattern* request = FcPatternCreate();
+            FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(Families[f]));
+            FcResult result;
+            faces[f] = FcFontMatch(nullptr, request, &result);
+            FcPatternDestroy(request);
+        }
+    }
+};
+
+// Characters that belong to the one before them (marks, variation selectors, joiners, skin tones, tags).
+bool Attaches(char32_t c) {
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: break;
+    }
+    return c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool Reorders(char32_t c) {
+    switch (QChar::direction(c)) {
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirAN:
+    case QChar::DirLRE:
+    case QChar::DirLRO:
+    case QChar::DirRLE:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI: return true;
+    default: return false;
+    }
+}
+
+// A line cut where its colour emoji begin and end, or nothing when a cut could change what is drawn: right to
+// left text (the visual order is no longer the text's order), a mark or joiner at a cut, a line that ends in
+// white space (its width leaves that out). The emoji face shares no kerning with the faces beside it, so the
+// pieces' glyphs and advances are the whole line's.
+std::vector<std::pair<QString, bool>> CutAtEmoji(const QString& line) {
+    const std::u32string text = line.toStdU32String();
+    if (text.empty() || QChar::isSpace(text.back())) return {};
+    const auto& coverage = Coverage::Get();
+    std::vector<std::pair<QString, bool>> pieces;
+    std::size_t start = 0;
+    bool emoji = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (Reorders(c)) return {};
+        const bool joined = i > 0 && (text[i - 1] == 0x200D || text[i - 1] == 0x200C);
+        bool now = emoji;
+        if (Attaches(c) || joined) {
+            if (i == 0 || !emoji) return {};  // belongs to text before it: Qt may move that text to the emoji face
+        } else {
+            now = coverage.OnlyEmoji(c);
+        }
+        if (now != emoji && i > start) {
+            pieces.emplace_back(QString::fromStdU32String(text.substr(start, i - start)), emoji);
+            start = i;
+        }
+        emoji = now;
+    }
+    pieces.emplace_back(QString::fromStdU32String(text.substr(start)), emoji);
+    const bool any = std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return p.second; });
+    return any ? pieces : std::vector<std::pair<QString, bool>>{};
+}
+
+std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font) {
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) line.setLineWidth(1e6);
+    layout->endLayout();
+    return layout;
+}
+
+}  // namespace
 
 TextEngine::TextEngine() = default;
 
@@ -21,8 +140,9 @@ void TextEngine::SetUpFontconfig() {
 
 QFont TextEngine::Font(double fontSize) const {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans Arabic"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Noto Color Emoji"), QStringLiteral("DejaVu Sans")});
+    QStringList families;
+    for (const char* family : Families) families.push_back(QString::fromLatin1(family));
+    font.setFamilies(families);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -49,19 +169,28 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
     }
     Entry entry;
     entry.key = key;
-    entry.layout = std::make_unique<QTextLayout>(line, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    entry.layout->setTextOption(option);
-    entry.layout->setCacheEnabled(true);
-    entry.layout->beginLayout();
-    QTextLine textLine = entry.layout->createLine();
-    if (textLine.isValid()) textLine.setLineWidth(1e6);
-    entry.layout->endLayout();
-    entry.width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
     entry.height = std::ceil(primary.height());
     // Fallback faces have ascents of their own; one baseline for every script keeps a row's texts in line.
-    entry.baselineShift = textLine.isValid() ? primary.ascent() - textLine.ascent() : 0;
+    const auto place = [&](std::shared_ptr<const QTextLayout> layout, double x) {
+        const QTextLine textLine = layout->lineAt(0);
+        entry.pieces.push_back({std::move(layout), x, textLine.isValid() ? primary.ascent() - textLine.ascent() : 0});
+        return textLine;
+    };
+    const auto pieces = elideWidth < 0 ? CutAtEmoji(line) : std::vector<std::pair<QString, bool>>{};
+    if (pieces.empty()) {
+        const QTextLine textLine = place(LayOut(line, font), 0);
+        entry.width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
+    } else {
+        double x = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const auto& [piece, emoji] = pieces[i];
+            const QTextLine textLine = place(emoji ? Emoji(piece, font) : LayOut(piece, font), x);
+            if (!textLine.isValid()) continue;
+            // Within the line a piece takes its whole advance; the line's width ends where its last glyph does.
+            entry.width = x + (i + 1 == pieces.size() ? textLine.naturalTextWidth() : textLine.horizontalAdvance());
+            x += textLine.horizontalAdvance();
+        }
+    }
     _entries.push_front(std::move(entry));
     _index.emplace(key, _entries.begin());
     while (_entries.size() > Capacity) {
@@ -83,7 +212,19 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
     const Entry& natural = Lookup(text, fontSize, -1);
     const Entry& entry = natural.width > box.width() + 0.5 ? Lookup(text, fontSize, box.width()) : natural;
     painter.setPen(colour);
-    entry.layout->draw(&painter, box.topLeft() + QPointF(0, entry.baselineShift));
+    for (const Piece& piece : entry.pieces) piece.layout->draw(&painter, box.topLeft() + QPointF(piece.x, piece.baselineShift));
+}
+
+std::shared_ptr<const QTextLayout> TextEngine::Emoji(const QString& text, const QFont& font) {
+    std::string key = std::to_string(font.pixelSize());
+    key.push_back('|');
+    key.append(text.toStdString());
+    if (const auto it = _emoji.find(key); it != _emoji.end()) return it->second;
+    // Laid-out lines keep theirs; the next emoji are laid out afresh.
+    if (_emoji.size() >= EmojiCapacity) _emoji.clear();
+    std::shared_ptr<const QTextLayout> layout = LayOut(text, font);
+    _emoji.emplace(std::move(key), layout);
+    return layout;
 }
 
 void TextEngine::Warm() {

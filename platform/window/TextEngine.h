@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <QColor>
 #include <QFont>
@@ -43,17 +44,26 @@ public:
     std::size_t CachedCount() const { return _entries.size(); }
 
 private:
-    struct Entry {
-        std::string key;
-        std::unique_ptr<QTextLayout> layout;
-        double width = 0;
-        double height = 0;
+    // A laid-out stretch of a line, drawn at its own offset from the line's start.
+    struct Piece {
+        std::shared_ptr<const QTextLayout> layout;
+        double x = 0;
         double baselineShift = 0;
     };
+    struct Entry {
+        std::string key;
+        std::vector<Piece> pieces;
+        double width = 0;
+        double height = 0;
+    };
     Entry& Lookup(std::string_view text, double fontSize, double elideWidth);
+    std::shared_ptr<const QTextLayout> Emoji(const QString& text, const QFont& font);
 
     std::list<Entry> _entries;
     std::unordered_map<std::string, std::list<Entry>::iterator> _index;
+    // Colour emoji laid out on their own, by font size and text: Qt keeps no metrics of colour glyphs, so each
+    // layout that holds one decodes its picture again.
+    std::unordered_map<std::string, std::shared_ptr<const QTextLayout>> _emoji;
 };
 
 }  // namespace Platform::Windowing
