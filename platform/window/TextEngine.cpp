@@ -83,13 +83,12 @@ bool Reorders(char32_t c) {
     }
 }
 
-// A line cut where its colour emoji begin and end, or nothing when a cut could change what is drawn: right to
-// left text (the visual order is no longer the text's order), a mark or joiner at a cut, a line that ends in
-// white space (its width leaves that out). The emoji face shares no kerning with the faces beside it, so the
-// pieces' glyphs and advances are the whole line's.
+// A line cut where its colour emoji begin and end, or nothing when it holds none or a cut could change what is
+// drawn: in right to left text the visual order is no longer the text's order. A mark, joiner or selector stays in
+// the piece of the character before it. The emoji face shares no kerning with the faces beside it, so the pieces'
+// glyphs and advances are the whole line's.
 std::vector<std::pair<QString, bool>> CutAtEmoji(const QString& line) {
     const std::u32string text = line.toStdU32String();
-    if (text.empty() || QChar::isSpace(text.back())) return {};
     const auto& coverage = Coverage::Get();
     std::vector<std::pair<QString, bool>> pieces;
     std::size_t start = 0;
@@ -98,12 +97,7 @@ std::vector<std::pair<QString, bool>> CutAtEmoji(const QString& line) {
         const char32_t c = text[i];
         if (Reorders(c)) return {};
         const bool joined = i > 0 && (text[i - 1] == 0x200D || text[i - 1] == 0x200C);
-        bool now = emoji;
-        if (Attaches(c) || joined) {
-            if (i == 0 || !emoji) return {};  // belongs to text before it: Qt may move that text to the emoji face
-        } else {
-            now = coverage.OnlyEmoji(c);
-        }
+        const bool now = Attaches(c) || joined ? emoji : coverage.OnlyEmoji(c);
         if (now != emoji && i > start) {
             pieces.emplace_back(QString::fromStdU32String(text.substr(start, i - start)), emoji);
             start = i;
@@ -136,6 +130,11 @@ void TextEngine::SetUpFontconfig() {
     // A caller that comes while another thread sets up waits for it.
     static std::once_flag once;
     std::call_once(once, [] { FcInit(); });
+}
+
+void TextEngine::SetUpFaces() {
+    SetUpFontconfig();
+    Coverage::Get();
 }
 
 QFont TextEngine::Font(double fontSize) const {
@@ -228,9 +227,9 @@ std::shared_ptr<const QTextLayout> TextEngine::Emoji(const QString& text, const 
 }
 
 void TextEngine::Warm() {
-    // At the size of the tiles' names; the fallback families found do not depend on the size.
-    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "\xF0\x9F\x8E\xAE\xE2\x9C\xA8"})
-        Measure(sample, 14);
+    // At the size of the tiles' names; the fallback families found do not depend on the size. Emoji are left out:
+    // they are laid out on their own, in the Latin line's fallbacks, and their faces are each thread's own.
+    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어"}) Measure(sample, 14);
 }
 
 }  // namespace Platform::Windowing

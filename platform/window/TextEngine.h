@@ -41,6 +41,8 @@ public:
     // it before its first layout, so that it may run early on a thread of its own and no two threads read the
     // configuration at once.
     static void SetUpFontconfig();
+    // Then finds which characters only the emoji face holds (four face look-ups, 1 ms), for any thread's engine.
+    static void SetUpFaces();
     std::size_t CachedCount() const { return _entries.size(); }
 
 private:

@@ -848,7 +848,7 @@ private:
 WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
     // Fontconfig reads its configuration (5 ms and more) beside the application's own start; Qt's font list
     // below waits for it.
-    _fontconfig = std::jthread([] { TextEngine::SetUpFontconfig(); });
+    _fontconfig = std::jthread([] { TextEngine::SetUpFaces(); });
     _app = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Qt's font list and each script's fallback families are found once for every thread (10 to 20 ms): on a
