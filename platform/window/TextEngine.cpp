@@ -20,7 +20,7 @@ constexpr std::size_t EmojiFamily = 3;
 constexpr std::size_t EmojiCapacity = 512;
 
 // What each family's face holds, as fontconfig finds the face for the family name alone: the same look-up that
-// Qt's fallback makes before it loads a face for a character.
+// Qt's fallback makes before it loads a face for a character. Where a family is missing, nothing counts as emoji.
 struct Coverage {
     FcPattern* faces[EmojiFamily + 1] = {};
 
@@ -36,7 +36,7 @@ struct Coverage {
     // Drawn from the emoji face wherever it stands: none of the families before it has it.
     bool OnlyEmoji(char32_t c) const {
         for (std::size_t f = 0; f < EmojiFamily; ++f) {
-            if (Has(f, c)) return false;
+            if (!faces[f] || Has(f, c)) return false;
         }
         return Has(EmojiFamily, c);
     }
@@ -48,8 +48,16 @@ private:
             FcPattern* request = FcPatternCreate();
             FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(Families[f]));
             FcResult result;
-            faces[f] = FcFontMatch(nullptr, request, &result);
+            FcPattern* face = FcFontMatch(nullptr, request, &result);
             FcPatternDestroy(request);
+            // Another family in its place would say nothing about the family asked for.
+            FcChar8* family = nullptr;
+            if (face && FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch &&
+                FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(Families[f])) == 0) {
+                faces[f] = face;
+            } else if (face) {
+                FcPatternDestroy(face);
+            }
         }
     }
 };

@@ -860,9 +860,14 @@ WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
 }
 
 WindowBackend::~WindowBackend() {
-    _fontWarmer->wait();  // it uses the font database of the application below
+    WaitForFonts();  // they use the font database of the application below
     _window.reset();
     _app.reset();
+}
+
+void WindowBackend::WaitForFonts() {
+    _fontWarmer->wait();
+    if (_fontconfig.joinable()) _fontconfig.join();
 }
 
 void WindowBackend::Show() { _window->Restore(); }

@@ -47,6 +47,10 @@ public:
     // From any thread (the signal thread): as the close button does, suspends the application, then quits.
     void RequestQuit();
 
+    // On the UI thread, until the font threads have done (the destructor waits too): a process that ends without
+    // destroying the backend must not tear Qt's font database down under them.
+    void WaitForFonts();
+
     QWindow& Window();
     // The window position of a point of the XAML window's content.
     static QPointF ToWindow(Xaml::Point contentPoint) { return {contentPoint.X, contentPoint.Y + HeaderHeight}; }

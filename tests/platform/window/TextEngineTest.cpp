@@ -77,8 +77,10 @@ struct Line {
     bool colour;  // holds an emoji that only the colour face has
 };
 
-// In the window's process, as the engine always is.
-class TextEngineLineTest : public WindowTests::WindowTest, public ::testing::WithParamInterface<Line> {};
+class TextEngineLineTest : public ::testing::TestWithParam<Line> {
+protected:
+    static void SetUpTestSuite() { WindowTests::Backend(); }  // Qt's application, as the engine always has it
+};
 
 // Emoji in lines of every script, at a line's start, middle and end, in sequences that join, modify or pair,
 // and lines where they stand beside a mark, a joiner, right to left text or trailing white space.

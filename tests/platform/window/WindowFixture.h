@@ -44,6 +44,7 @@ inline WindowBackend& Backend() {
             (std::filesystem::temp_directory_path() / ("quillora-window-state-" + std::to_string(::getpid()))).string();
         auto* made = new WindowBackend(argc, argv, options);  // lives for the whole test program, as Qt's application does
         made->Show();
+        made->WaitForFonts();  // a short test program would otherwise end while they run
         return made;
     }();
     return *backend;
