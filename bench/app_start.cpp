@@ -291,6 +291,37 @@ BENCHMARK(BM_CurlCommandLineFirstBatch)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The window's start and curl's request in turn, run by run, so that both see the same moment of a shared
+// machine: the time is the window's; "curl_ms" is curl's median and "ratio" the median of the runs' ratios.
+void BM_ColdStartInTheWindowBesideCurlRunByRun(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
+    std::vector<double> curl, ratios;
+    try {
+        for (auto _ : state) {
+            const double reference = Run(CurlFirstBatch("/dev/null"), "");
+            const double window = Run(WindowChild(), "ready ");
+            curl.push_back(reference);
+            ratios.push_back(window / reference);
+            state.SetIterationTime(window);
+        }
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["curl_ms"] = median(curl) * 1000;
+    state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_ColdStartInTheWindowBesideCurlRunByRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // One application in this process, for opening rooms again and again.
 struct InProcessApp {
     InProcessApp() {
