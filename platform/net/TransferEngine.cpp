@@ -77,14 +77,15 @@ struct UrlParts {
 };
 
 std::optional<UrlParts> Split(const std::string& url) {
-    std::unique_ptr<CURLU, UrlDeleter> handle(Curl().url());
-    if (!handle || Curl().url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    const auto& curl = Curl();
+    std::unique_ptr<CURLU, UrlDeleter> handle(curl.url());
+    if (!handle || curl.url_set(handle.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return std::nullopt;
     UrlParts parts;
     const auto get = [&](CURLUPart part, std::string& into, unsigned flags) {
         char* text = nullptr;
-        if (Curl().url_get(handle.get(), part, &text, flags) != CURLUE_OK) return false;
+        if (curl.url_get(handle.get(), part, &text, flags) != CURLUE_OK) return false;
         into = text;
-        Curl().free(text);
+        curl.free(text);
         return true;
     };
     if (!get(CURLUPART_SCHEME, parts.scheme, 0) || !get(CURLUPART_HOST, parts.host, 0) ||
@@ -220,17 +221,18 @@ int OnPrerequest(void* user, char* primaryIp, char*, int, int) {
 
 // Sets what changes from one hop to the next. Returns an error text, or empty.
 std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
+    const auto& curl = Curl();
     CURL* e = t.easy;
     const auto parts = Split(t.url);
     if (!parts) return "The address " + t.url + " cannot be read.";
     t.hopTrusted = IsConnectedTo(connectTo, *parts);
-    Curl().easy_setopt(e, CURLOPT_URL, t.url.c_str());
+    curl.easy_setopt(e, CURLOPT_URL, t.url.c_str());
 
     if (t.request.Timeout.count() > 0) {
         // The total covers every hop.
         const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t.started);
-        Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS,
-                           static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
+        curl.easy_setopt(e, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(std::max<std::int64_t>(1, (t.request.Timeout - spent).count())));
     }
 
     const auto& r = t.request;
@@ -245,31 +247,32 @@ std::string ApplyHop(Transfer& t, const std::vector<std::string>& connectTo) {
     Append(headers, "Expect:");
     if (!HasHeader(r, "Accept")) Append(headers, "Accept:");
     if (t.bodyDropped || !HasHeader(r, "Content-Type")) Append(headers, "Content-Type:");
-    Curl().easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
+    curl.easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
     t.headers = std::move(headers);
 
-    Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
+    curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, nullptr);
     if (t.body) {
-        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
-        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, t.body->data());
-        if (t.method != "POST") Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.body->size()));
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, t.body->data());
+        if (t.method != "POST") curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     } else if (t.method == "GET") {
-        Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else if (t.method == "HEAD") {
-        Curl().easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl.easy_setopt(e, CURLOPT_NOBODY, 1L);
     } else if (t.method == "POST") {
-        Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        Curl().easy_setopt(e, CURLOPT_POSTFIELDS, "");
+        curl.easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
+        curl.easy_setopt(e, CURLOPT_POSTFIELDS, "");
     } else {
-        Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+        curl.easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl.easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     }
     return {};
 }
 
 // Returns an error text, or empty when the handle is ready.
 std::string Configure(Transfer& t) {
-    t.easy = Curl().easy_init();
+    const auto& curl = Curl();
+    t.easy = curl.easy_init();
     if (!t.easy) return "The transfer could not be created.";
     CURL* e = t.easy;
     const auto& r = t.request;
@@ -277,36 +280,36 @@ std::string Configure(Transfer& t) {
     t.method = r.Method;
     t.body = r.Body;
 
-    Curl().easy_setopt(e, CURLOPT_PRIVATE, &t);
-    Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
-    Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(e, CURLOPT_PRIVATE, &t);
+    curl.easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer);
+    curl.easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // Redirects are followed here, hop by hop, so that each one can be judged first.
-    Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    Curl().easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
-    Curl().easy_setopt(e, CURLOPT_PREREQDATA, &t);
-    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
-    Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t);
-    Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
-    Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t);
-    Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
-    Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetworkSettings::ConnectTimeout().count()));
+    curl.easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easy_setopt(e, CURLOPT_PREREQFUNCTION, OnPrerequest);
+    curl.easy_setopt(e, CURLOPT_PREREQDATA, &t);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl.easy_setopt(e, CURLOPT_WRITEFUNCTION, OnBody);
+    curl.easy_setopt(e, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(e, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl.easy_setopt(e, CURLOPT_HEADERDATA, &t);
+    curl.easy_setopt(e, CURLOPT_TIMEOUT_MS, 0L);
+    curl.easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(NetworkSettings::ConnectTimeout().count()));
     // Idle: under one byte a second, for that many seconds.
     const auto idleSeconds = (NetworkSettings::IdleTimeout().count() + 999) / 1000;
-    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    Curl().easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, idleSeconds)));
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(std::max<std::int64_t>(1, idleSeconds)));
 
     if (const auto caFile = NetworkSettings::CaFile()) {
-        if (Curl().easy_setopt(e, CURLOPT_CAINFO, caFile->c_str()) != CURLE_OK) return "The CA file setting was refused.";
+        if (curl.easy_setopt(e, CURLOPT_CAINFO, caFile->c_str()) != CURLE_OK) return "The CA file setting was refused.";
     }
     const auto connectTo = NetworkSettings::ConnectTo();
     for (const auto& entry : connectTo) Append(t.connectTo, entry);
-    if (t.connectTo) Curl().easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
+    if (t.connectTo) curl.easy_setopt(e, CURLOPT_CONNECT_TO, t.connectTo.get());
     if (!HasHeader(r, "User-Agent")) {
         if (const auto userAgent = NetworkSettings::DefaultUserAgent())
-            Curl().easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
+            curl.easy_setopt(e, CURLOPT_USERAGENT, userAgent->c_str());
     }
     return ApplyHop(t, connectTo);
 }
@@ -421,11 +424,12 @@ void TransferEngine::Impl::CancelQueued(const std::vector<TransferId>& ids) {
 }
 
 void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
+    const auto& curl = Curl();
     Transfer* raw = nullptr;
-    Curl().easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
+    curl.easy_getinfo(easy, CURLINFO_PRIVATE, &raw);
     const auto it = active.find(raw->id);
     auto& t = *it->second;
-    Curl().multi_remove_handle(multi, easy);
+    curl.multi_remove_handle(multi, easy);
 
     auto& result = t.result;
     const auto timeout = t.request.Timeout;
@@ -433,10 +437,10 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     const bool totalSpent = timeout.count() > 0 && spent >= timeout - std::chrono::milliseconds(1);
     if (code == CURLE_OK) {
         long status = 0;
-        Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         char* location = nullptr;
         const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-        if (redirect && Curl().easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
+        if (redirect && curl.easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location) {
             const std::string next(location);
             bool ended = true;  // failed or timed out rather than handed back
             switch (NextHop(t, status, next)) {
@@ -457,7 +461,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
                 } catch (const std::exception& e) {
                     error = e.what();
                 }
-                if (error.empty() && Curl().multi_add_handle(multi, easy) == CURLM_OK) return;
+                if (error.empty() && curl.multi_add_handle(multi, easy) == CURLM_OK) return;
                 result = TransferResult{};
                 result.Outcome = TransferOutcome::Failed;
                 result.ErrorMessage = error.empty() ? "The redirect could not be followed." : error;
@@ -487,7 +491,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
             result.ErrorMessage = "The redirect from a public address to " + t.refusedAddress + " was refused.";
         } else if (code == CURLE_OPERATION_TIMEDOUT && !totalSpent) {
             curl_off_t ready = 0;  // microseconds until the request could go out; zero while still connecting
-            Curl().easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
+            curl.easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME_T, &ready);
             result.ErrorMessage = ready == 0 ? "The connection was not made within the connect time-out of " +
                                                    Detail::SecondsText(NetworkSettings::ConnectTimeout()) + " seconds."
                                              : "The transfer stalled: nothing arrived within the idle time-out of " +
@@ -495,7 +499,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
         } else if (code == CURLE_OPERATION_TIMEDOUT) {
             result.ErrorMessage = "The request timed out after " + Detail::SecondsText(timeout) + " seconds.";
         } else {
-            result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : Curl().easy_strerror(code);
+            result.ErrorMessage = t.errorBuffer[0] ? t.errorBuffer : curl.easy_strerror(code);
         }
         result.StatusCode = 0;
         result.Headers.clear();
@@ -506,7 +510,7 @@ void TransferEngine::Impl::Finish(CURL* easy, CURLcode code) {
     Complete(std::move(transfer));
 }
 
-// Loads libcurl (its load started with the program) and sets it up; false, with the reason kept, without it.
+// Loads libcurl and sets it up; false, with the reason kept, without it.
 bool TransferEngine::Impl::Prepare() {
     CURLM* made = nullptr;
     std::string why;
