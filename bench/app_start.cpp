@@ -32,6 +32,7 @@
 #include "app/common/AppServices.h"
 #include "app/common/Configuration.h"
 #include "app/common/Constants.h"
+#include "bench/support/Median.h"
 #include "platform/async/Dispatcher.h"
 #include "platform/media/StreamAddress.h"
 #include "platform/net/NetworkSettings.h"
@@ -218,8 +219,7 @@ void ReportPeak(benchmark::State& state, std::vector<std::string> arguments) {
         }
         peaks.push_back(std::stod(output.substr(at + 8)) / 1024.0);
     }
-    std::sort(peaks.begin(), peaks.end());
-    state.counters["peak_rss_MB"] = peaks[1];
+    state.counters["peak_rss_MB"] = Bench::Median(peaks);
 }
 
 void BM_ColdStartInTheWindowToFirstBatchPainted(benchmark::State& state) {
@@ -308,12 +308,8 @@ void BM_ColdStartInTheWindowBesideCurlRunByRun(benchmark::State& state) {
         state.SkipWithError(e.what());
         return;
     }
-    const auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    };
-    state.counters["curl_ms"] = median(curl) * 1000;
-    state.counters["ratio"] = median(ratios);
+    state.counters["curl_ms"] = Bench::Median(curl) * 1000;
+    state.counters["ratio"] = Bench::Median(ratios);
 }
 BENCHMARK(BM_ColdStartInTheWindowBesideCurlRunByRun)
     ->UseManualTime()

@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/Median.h"
 #include "servicedouble/CoverPicture.h"
 #include "servicedouble/Server.h"
 #include "tests/support/ChildProcess.h"
@@ -167,11 +168,6 @@ void WaitForTheFirstBatch(const Setting& setting, const Child& child) {
     if (!child.Running()) throw std::runtime_error("the program ended");
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // One program from its start: its first batch, then five idle seconds of it beside the double's.
 void MeasureIdle(benchmark::State& state, Setting& setting, bool headless, long self) {
     std::error_code ignored;
@@ -193,10 +189,10 @@ void MeasureIdle(benchmark::State& state, Setting& setting, bool headless, long 
         for (const auto& [name, n] : idle.byThread) byThread[name] += n;
     }
     if (!child.Running()) throw std::runtime_error("the program ended while idle");
-    state.counters["wakeups_per_s"] = Median(wakeUps);
-    state.counters["cpu_ms_per_s"] = Median(cpu);
-    state.counters["double_wakeups_per_s"] = Median(doubleWakeUps);
-    state.counters["double_cpu_ms_per_s"] = Median(doubleCpu);
+    state.counters["wakeups_per_s"] = Bench::Median(wakeUps);
+    state.counters["cpu_ms_per_s"] = Bench::Median(cpu);
+    state.counters["double_wakeups_per_s"] = Bench::Median(doubleWakeUps);
+    state.counters["double_cpu_ms_per_s"] = Bench::Median(doubleCpu);
     std::ostringstream threads;
     for (const auto& [name, n] : byThread) threads << " " << name << "=" << n;
     std::fprintf(stderr, "%s: wake-ups by thread over 5 idle seconds:%s\n", headless ? "headless" : "window",
