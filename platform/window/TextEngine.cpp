@@ -234,6 +234,18 @@ std::shared_ptr<const QTextLayout> TextEngine::Emoji(const QString& text, const 
     return layout;
 }
 
+bool TextEngine::WarmNext() {
+    // Latin is made by the first screen's own texts; the tiles' names are 14 px, their titles and counts 12.
+    static constexpr std::pair<const char*, double> Steps[] = {
+        {"مرحبا", 14}, {"日本語の配信", 14}, {"한국어", 14}, {"🌙", 14},
+        {"مرحبا", 12}, {"日本語の配信", 12}, {"한국어", 12}, {"🌙", 12},
+    };
+    if (_warmed >= std::size(Steps)) return false;
+    const auto& [sample, size] = Steps[_warmed++];
+    Measure(sample, size);
+    return true;
+}
+
 void TextEngine::Warm() {
     // At the size of the tiles' names; the fallback families found do not depend on the size. Emoji are left out:
     // they are laid out on their own, in the Latin line's fallbacks, and their faces are each thread's own.

@@ -37,6 +37,9 @@ public:
     // engine of its own, any thread: what fontconfig and Qt's font database find is shared by all threads, the
     // font engines themselves are not.
     void Warm();
+    // One layout of the scripts the screen shows, at the tiles' sizes, each call: it makes the calling thread's
+    // font engines for that script and size. False once all are made.
+    bool WarmNext();
     // Fontconfig's own set-up (reading its configuration, 5 ms and more), once per process. Every engine waits for
     // it before its first layout, so that it may run early on a thread of its own and no two threads read the
     // configuration at once.
@@ -61,6 +64,7 @@ private:
     Entry& Lookup(std::string_view text, double fontSize, double elideWidth);
     std::shared_ptr<const QTextLayout> Emoji(const QString& text, const QFont& font);
 
+    std::size_t _warmed = 0;
     std::list<Entry> _entries;
     std::unordered_map<std::string, std::list<Entry>::iterator> _index;
     // Colour emoji laid out on their own, by font size and text: Qt keeps no metrics of colour glyphs, so each

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QExposeEvent>
@@ -164,7 +166,8 @@ private:
 // except when only videos have new pictures: then just their rectangles are painted and flushed.
 class MainWindow final : public QWindow {
 public:
-    MainWindow(WindowOptions options) : _options(std::move(options)), _store(this) {
+    MainWindow(WindowOptions options, std::function<bool()> fontsShared)
+        : _options(std::move(options)), _store(this), _fontsShared(std::move(fontsShared)) {
         setSurfaceType(QSurface::RasterSurface);
         setTitle(QStringLiteral("Quillora"));
         setMinimumSize(QSize(MinimumWidth, MinimumHeight));
@@ -189,9 +192,12 @@ public:
         auto& ui = Async::Dispatcher::UI();
         ui.SetWakeUpHandler([this] { WakeUp(); });
         WakeUp();
+        _idle = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                 [this] { WarmWhileIdle(); });
     }
 
     ~MainWindow() override {
+        QObject::disconnect(_idle);
         Async::Dispatcher::UI().SetWakeUpHandler(nullptr);
         RenderInvalidation::Handler(nullptr);
         Composition::Compositor::Default().ChangedHandler(nullptr);
@@ -256,6 +262,7 @@ public:
 
     std::uint64_t framesRequested = 0;
     std::uint64_t framesPainted = 0;
+    bool warmedAhead = false;
     QRegion lastPainted;
 
 protected:
@@ -387,6 +394,19 @@ protected:
 private:
     static std::shared_ptr<UIElement> Root() { return Xaml::Window::Current().Content(); }
     static Point ToContent(QPointF p) { return {p.x(), p.y() - WindowBackend::HeaderHeight}; }
+
+    // Qt makes font engines per thread, for each script and size the first time a thread lays them out (0.5 to 2
+    // ms each). While the UI thread waits, for the first replies above all, it makes its own ahead, one at a time.
+    // Not before the first frame, nor while the font thread holds Qt's font lock, nor when work waits.
+    void WarmWhileIdle() {
+        if (framesPainted == 0 || _updateRequested || LayoutManager::Current().IsPassPending() || !_fontsShared()) return;
+        if (!_warmer.WarmNext()) {
+            QObject::disconnect(_idle);
+            warmedAhead = true;
+            return;
+        }
+        QAbstractEventDispatcher::instance()->wakeUp();  // back here for the next one, unless work came
+    }
 
     void WakeUp() {
         if (_pumpPosted.exchange(true)) return;
@@ -812,6 +832,9 @@ private:
     QBackingStore _store;
     WindowState _state;
     std::shared_ptr<TextEngine> _text;
+    TextEngine _warmer;  // its own: the layouts it makes are not the screen's
+    std::function<bool()> _fontsShared;
+    QMetaObject::Connection _idle;
     std::shared_ptr<FrameClock> _clock;
     PainterRegistry _registry = PainterRegistry::Standard();
     ScaledPictures _pictures;
@@ -852,11 +875,13 @@ WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
     _app = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     // Qt's font list and each script's fallback families are found once for every thread (10 to 20 ms): on a
-    // thread of their own, beside the application's start and first request. The UI thread makes its own font
-    // engines as it first lays out a script, so only for what the screen shows.
+    // thread of their own, beside the application's start and first request. The font engines are each thread's
+    // own: the UI thread makes its own as it first lays out a script, or ahead while it waits.
     _fontWarmer.reset(QThread::create([] { TextEngine().Warm(); }));
     _fontWarmer->start();
-    _window = std::make_unique<MainWindow>(std::move(options));
+    // The UI thread starts on its own font engines once the font thread has found what all threads share.
+    QObject::connect(_fontWarmer.get(), &QThread::finished, qApp, [] {}, Qt::QueuedConnection);
+    _window = std::make_unique<MainWindow>(std::move(options), [thread = _fontWarmer.get()] { return thread->isFinished(); });
 }
 
 WindowBackend::~WindowBackend() {
@@ -885,6 +910,7 @@ QImage WindowBackend::Grab(double devicePixelRatio) { return _window->Grab(devic
 
 std::uint64_t WindowBackend::FramesRequested() const { return _window->framesRequested; }
 std::uint64_t WindowBackend::FramesPainted() const { return _window->framesPainted; }
+bool WindowBackend::FontsWarmedAhead() const { return _window->warmedAhead; }
 bool WindowBackend::FramePending() const { return _window->UpdatePending(); }
 QRegion WindowBackend::LastPaintedRegion() const { return _window->lastPainted; }
 

@@ -60,6 +60,8 @@ public:
     // Paint requests made since the start: an idle window makes none.
     std::uint64_t FramesRequested() const;
     std::uint64_t FramesPainted() const;
+    // The UI thread has laid out each script at the tiles' sizes while it had nothing else to do.
+    bool FontsWarmedAhead() const;
     // A frame has been asked for and not painted yet.
     bool FramePending() const;
     // What the last frame painted into the window, in window coordinates: the video rectangles alone when

@@ -1,3 +1,10 @@
+#include <chrono>
+#include <functional>
+
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
+
 #include "app/Pages/PlayerPage.h"
 #include "app/viewmodels/MainViewModel.h"
 #include "platform/services/SystemNavigationManager.h"
@@ -85,6 +92,36 @@ TEST_P(IdleWindowTest, AfterTheFirstBatchAnIdleWindowPaintsNothingForASecond) {
     EXPECT_EQ(ui.Posted() - posted, 0u) << "work posted to the UI thread";
     EXPECT_EQ(Backend().FramesRequested() - requested, 0u);
     EXPECT_EQ(Backend().FramesPainted() - painted, 0u);
+}
+
+// Qt's own event loop, blocking while nothing comes, for a while: how often it was about to block.
+int BlockingLoop(std::chrono::milliseconds length, const std::function<bool()>& done = [] { return false; }) {
+    int blocks = 0;
+    const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                                             [&] { ++blocks; });
+    QEventLoop loop;
+    QTimer end;
+    QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+    end.start(length);
+    QTimer check;  // the condition is looked at between blocks, as the window's own frames come
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    check.start(std::chrono::milliseconds(10));
+    loop.exec();
+    QObject::disconnect(connection);
+    return blocks;
+}
+
+// While the loop waits with nothing to do, the UI thread lays out each script at the tiles' sizes once, one step
+// at each wait; then the loop sleeps again instead of coming back for more.
+TEST_F(WindowTest, AWaitingWindowMakesItsFontEnginesAheadOnceThenSleeps) {
+    ASSERT_GT(Backend().FramesPainted(), 0u);
+    BlockingLoop(std::chrono::seconds(10), [] { return Backend().FontsWarmedAhead(); });
+    ASSERT_TRUE(Backend().FontsWarmedAhead());
+    // Half a second of nothing: the end and the checks wake it, about 50 times; a loop woken for more warming
+    // would block thousands of times.
+    EXPECT_LT(BlockingLoop(std::chrono::milliseconds(500)), 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rests, IdleWindowTest,
