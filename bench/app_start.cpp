@@ -293,8 +293,7 @@ BENCHMARK(BM_CurlCommandLineFirstBatch)
 
 // The window's start and curl's request in turn, run by run, so that both see the same moment of a shared
 // machine: the time is the window's; "curl_ms" is curl's median and "ratio" the median of the runs' ratios.
-void BM_ColdStartInTheWindowBesideCurlRunByRun(benchmark::State& state) {
-    if (!WindowCheckedOnce(state)) return;
+void WindowBesideCurlRunByRun(benchmark::State& state) {
     std::vector<double> curl, ratios;
     try {
         for (auto _ : state) {
@@ -311,7 +310,29 @@ void BM_ColdStartInTheWindowBesideCurlRunByRun(benchmark::State& state) {
     state.counters["curl_ms"] = Bench::Median(curl) * 1000;
     state.counters["ratio"] = Bench::Median(ratios);
 }
+
+void BM_ColdStartInTheWindowBesideCurlRunByRun(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
+    WindowBesideCurlRunByRun(state);
+}
 BENCHMARK(BM_ColdStartInTheWindowBesideCurlRunByRun)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The same against a far service: the first batch's reply is held back 150 ms, as a network and a busy server may
+// take, for curl and the window alike. The window has finished its first frame long before the reply comes.
+void BM_ColdStartInTheWindowBesideCurlWithTheReplyHeldBack(benchmark::State& state) {
+    if (!WindowCheckedOnce(state)) return;
+    auto& server = TheSetting().server;
+    const std::string path(ServiceDouble::ShowbizPath);
+    server.SetFault(path, {.delay = std::chrono::milliseconds(150)});
+    WindowBesideCurlRunByRun(state);
+    server.ClearFault(path);
+}
+BENCHMARK(BM_ColdStartInTheWindowBesideCurlWithTheReplyHeldBack)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20)
