@@ -18,6 +18,8 @@ namespace {
 constexpr const char* Families[] = {"Noto Sans", "Noto Sans Arabic", "Noto Sans CJK SC", "Noto Color Emoji", "DejaVu Sans"};
 constexpr std::size_t EmojiFamily = 3;
 constexpr std::size_t EmojiCapacity = 512;
+// A line of each script the screen shows: Latin first, colour emoji last.
+constexpr const char* ScriptSamples[] = {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "🌙"};
 
 // What each family's face holds, as fontconfig finds the face for the family name alone: the same look-up that
 // Qt's fallback makes before it loads a face for a character. Where a family is missing, nothing counts as emoji.
@@ -236,20 +238,17 @@ std::shared_ptr<const QTextLayout> TextEngine::Emoji(const QString& text, const 
 
 bool TextEngine::WarmNext() {
     // Latin is made by the first screen's own texts; the tiles' names are 14 px, their titles and counts 12.
-    static constexpr std::pair<const char*, double> Steps[] = {
-        {"مرحبا", 14}, {"日本語の配信", 14}, {"한국어", 14}, {"🌙", 14},
-        {"مرحبا", 12}, {"日本語の配信", 12}, {"한국어", 12}, {"🌙", 12},
-    };
-    if (_warmed >= std::size(Steps)) return false;
-    const auto& [sample, size] = Steps[_warmed++];
-    Measure(sample, size);
+    constexpr std::size_t scripts = std::size(ScriptSamples) - 1;
+    if (_warmed >= 2 * scripts) return false;
+    Measure(ScriptSamples[1 + _warmed % scripts], _warmed < scripts ? 14 : 12);
+    ++_warmed;
     return true;
 }
 
 void TextEngine::Warm() {
     // At the size of the tiles' names; the fallback families found do not depend on the size. Emoji are left out:
     // they are laid out on their own, in the Latin line's fallbacks, and their faces are each thread's own.
-    for (const char* sample : {"Quillora 0123", "مرحبا", "日本語の配信", "한국어"}) Measure(sample, 14);
+    for (std::size_t i = 0; i + 1 < std::size(ScriptSamples); ++i) Measure(ScriptSamples[i], 14);
 }
 
 }  // namespace Platform::Windowing
