@@ -38,6 +38,20 @@ struct RuntimeFunctions {
 // Closes a library none of whose functions were used.
 void CloseRuntimeLibrary(void* library);
 
+// Opens `file` and fills a function table with fill(resolve, table); the library is closed again when that throws.
+template <class Functions, class Fill>
+Functions LoadRuntimeFunctions(const char* file, std::string_view failure, Fill fill) {
+    void* library = OpenRuntimeLibrary(file, failure);
+    Functions functions;
+    try {
+        fill(RuntimeFunctions{library, file, failure}, functions);
+    } catch (...) {
+        CloseRuntimeLibrary(library);  // nothing of it was used
+        throw;
+    }
+    return functions;
+}
+
 // A library's function table, loaded once per process by the first Get() from any thread, or beforehand on a thread
 // of its own by LoadSoon(). A load that failed is not tried again: every Get() then raises the same
 // InvalidOperationException, and the first failure is also written to standard error. Make one with new and never

@@ -16,10 +16,7 @@ Platform::Detail::RuntimeLibrary<MpvFunctions>& Library() {
 }  // namespace
 
 MpvFunctions LoadMpvLibrary(const char* file) {
-    void* library = Platform::Detail::OpenRuntimeLibrary(file, Failure);
-    const Platform::Detail::RuntimeFunctions resolve{library, file, Failure};
-    MpvFunctions f;
-    try {
+    return Platform::Detail::LoadRuntimeFunctions<MpvFunctions>(file, Failure, [file](const auto& resolve, MpvFunctions& f) {
         resolve("mpv_client_api_version", f.client_api_version);
         // The headers' structures and constants hold within one major version.
         if ((f.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
@@ -47,11 +44,7 @@ MpvFunctions LoadMpvLibrary(const char* file) {
         resolve("mpv_render_context_update", f.render_context_update);
         resolve("mpv_render_context_render", f.render_context_render);
         resolve("mpv_render_context_free", f.render_context_free);
-    } catch (...) {
-        Platform::Detail::CloseRuntimeLibrary(library);  // nothing of it was used
-        throw;
-    }
-    return f;
+    });
 }
 
 void UseMpvLibraryFile(std::string file) { Library().UseFile(std::move(file)); }

@@ -18,10 +18,7 @@ Platform::Detail::RuntimeLibrary<CurlFunctions>& Library() {
 }  // namespace
 
 CurlFunctions LoadCurlLibrary(const char* file) {
-    void* library = Platform::Detail::OpenRuntimeLibrary(file, Failure);
-    const Platform::Detail::RuntimeFunctions resolve{library, file, Failure};
-    CurlFunctions f;
-    try {
+    return Platform::Detail::LoadRuntimeFunctions<CurlFunctions>(file, Failure, [file](const auto& resolve, CurlFunctions& f) {
         resolve("curl_version_info", f.version_info);
         const curl_version_info_data* version = f.version_info(CURLVERSION_NOW);
         if (!version || version->version_num < OldestVersion) {
@@ -51,11 +48,7 @@ CurlFunctions LoadCurlLibrary(const char* file) {
         resolve("curl_url_get", f.url_get);
         resolve("curl_url_cleanup", f.url_cleanup);
         resolve("curl_free", f.free);
-    } catch (...) {
-        Platform::Detail::CloseRuntimeLibrary(library);  // nothing of it was used
-        throw;
-    }
-    return f;
+    });
 }
 
 void UseCurlLibraryFile(std::string file) { Library().UseFile(std::move(file)); }
