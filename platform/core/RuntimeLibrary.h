@@ -16,9 +16,23 @@
 
 namespace Platform::Detail {
 
+// Where the library's own references are looked up first.
+enum class SymbolScope {
+    // The process's libraries, then the library's own dependencies: as for a linked library.
+    Process,
+    // The library's own dependencies first. Once the window's libraries are loaded, each of a large library's
+    // thousands of references is otherwise looked for in all of them before its own (half of libcurl's load).
+    // Taken as Process where that would bypass what the process interposes (sanitizers, LD_PRELOAD).
+    OwnFirst,
+};
+
+// False where OwnFirst is taken as Process: the sanitizers refuse a library that would bypass their interceptors,
+// and a preloaded allocator or tool would be bypassed the same way.
+bool OwnScopeAllowed();
+
 // Opens `file`: lazy binding, as for a linked library; local, so that its symbols resolve nothing else of ours.
 // InvalidOperationException "<failure><the loader's reason>" when it cannot be opened.
-void* OpenRuntimeLibrary(const char* file, std::string_view failure);
+void* OpenRuntimeLibrary(const char* file, std::string_view failure, SymbolScope scope = SymbolScope::Process);
 
 // Looks up `name` in `library`. InvalidOperationException "<failure><file> has no <name>.".
 void* FindRuntimeSymbol(void* library, const char* file, const char* name, std::string_view failure);
@@ -40,8 +54,8 @@ void CloseRuntimeLibrary(void* library);
 
 // Opens `file` and fills a function table with fill(resolve, table); the library is closed again when that throws.
 template <class Functions, class Fill>
-Functions LoadRuntimeFunctions(const char* file, std::string_view failure, Fill fill) {
-    void* library = OpenRuntimeLibrary(file, failure);
+Functions LoadRuntimeFunctions(const char* file, std::string_view failure, Fill fill, SymbolScope scope = SymbolScope::Process) {
+    void* library = OpenRuntimeLibrary(file, failure, scope);
     Functions functions;
     try {
         fill(RuntimeFunctions{library, file, failure}, functions);

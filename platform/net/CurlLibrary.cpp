@@ -48,7 +48,7 @@ CurlFunctions LoadCurlLibrary(const char* file) {
         resolve("curl_url_get", f.url_get);
         resolve("curl_url_cleanup", f.url_cleanup);
         resolve("curl_free", f.free);
-    });
+    }, Platform::Detail::SymbolScope::OwnFirst);
 }
 
 void UseCurlLibraryFile(std::string file) { Library().UseFile(std::move(file)); }
