@@ -4,65 +4,25 @@
 #include <cmath>
 #include <mutex>
 
-#include <fontconfig/fontconfig.h>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
-#include <QFontMetricsF>
 #include <QPainter>
+#include <QString>
 #include <QStringList>
-#include <QTextLine>
+#include <QTextBoundaryFinder>
+#include <QTransform>
+
+#include "platform/window/FontFaces.h"
 
 namespace Platform::Windowing {
 
 namespace {
 
-constexpr const char* Families[] = {"Noto Sans", "Noto Sans Arabic", "Noto Sans CJK SC", "Noto Color Emoji", "DejaVu Sans"};
-constexpr std::size_t EmojiFamily = 3;
-constexpr std::size_t EmojiCapacity = 512;
 // A line of each script the screen shows: Latin first, colour emoji last.
 constexpr const char* ScriptSamples[] = {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "🌙"};
-
-// What each family's face holds, as fontconfig finds the face for the family name alone: the same look-up that
-// Qt's fallback makes before it loads a face for a character. Where a family is missing, nothing counts as emoji.
-struct Coverage {
-    FcPattern* faces[EmojiFamily + 1] = {};
-
-    static const Coverage& Get() {
-        static const Coverage coverage;
-        return coverage;
-    }
-    bool Has(std::size_t family, char32_t c) const {
-        FcCharSet* set = nullptr;
-        return faces[family] && FcPatternGetCharSet(faces[family], FC_CHARSET, 0, &set) == FcResultMatch &&
-               FcCharSetHasChar(set, c);
-    }
-    // Drawn from the emoji face wherever it stands: none of the families before it has it.
-    bool OnlyEmoji(char32_t c) const {
-        for (std::size_t f = 0; f < EmojiFamily; ++f) {
-            if (!faces[f] || Has(f, c)) return false;
-        }
-        return Has(EmojiFamily, c);
-    }
-
-private:
-    Coverage() {
-        TextEngine::SetUpFontconfig();
-        for (std::size_t f = 0; f <= EmojiFamily; ++f) {
-            FcPattern* request = FcPatternCreate();
-            FcPatternAddString(request, FC_FAMILY, reinterpret_cast<const FcChar8*>(Families[f]));
-            FcResult result;
-            FcPattern* face = FcFontMatch(nullptr, request, &result);
-            FcPatternDestroy(request);
-            // Another family in its place would say nothing about the family asked for.
-            FcChar8* family = nullptr;
-            if (face && FcPatternGetString(face, FC_FAMILY, 0, &family) == FcResultMatch &&
-                FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(Families[f])) == 0) {
-                faces[f] = face;
-            } else if (face) {
-                FcPatternDestroy(face);
-            }
-        }
-    }
-};
+constexpr QChar Ellipsis(0x2026);
 
 // Characters that belong to the one before them (marks, variation selectors, joiners, skin tones, tags).
 bool Attaches(char32_t c) {
@@ -75,82 +35,160 @@ bool Attaches(char32_t c) {
     return c == 0x200C || c == 0x200D || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
 }
 
-bool Reorders(char32_t c) {
-    switch (QChar::direction(c)) {
-    case QChar::DirR:
-    case QChar::DirAL:
-    case QChar::DirAN:
-    case QChar::DirLRE:
-    case QChar::DirLRO:
-    case QChar::DirRLE:
-    case QChar::DirRLO:
-    case QChar::DirPDF:
-    case QChar::DirLRI:
-    case QChar::DirRLI:
-    case QChar::DirFSI:
-    case QChar::DirPDI: return true;
-    default: return false;
-    }
+// Drawn by no face of their own: they only steer the shaping of the character before them.
+bool Steers(char32_t c) {
+    return c == 0x200C || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
 }
 
-// A line cut where its colour emoji begin and end, or nothing when it holds none or a cut could change what is
-// drawn: in right to left text the visual order is no longer the text's order. A mark, joiner or selector stays in
-// the piece of the character before it. The emoji face shares no kerning with the faces beside it, so the pieces'
-// glyphs and advances are the whole line's.
-std::vector<std::pair<QString, bool>> CutAtEmoji(const QString& line) {
-    const std::u32string text = line.toStdU32String();
-    const auto& coverage = Coverage::Get();
-    std::vector<std::pair<QString, bool>> pieces;
-    std::size_t start = 0;
-    bool emoji = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char32_t c = text[i];
-        if (Reorders(c)) return {};
-        const bool joined = i > 0 && (text[i - 1] == 0x200D || text[i - 1] == 0x200C);
-        const bool now = Attaches(c) || joined ? emoji : coverage.OnlyEmoji(c);
-        if (now != emoji && i > start) {
-            pieces.emplace_back(QString::fromStdU32String(text.substr(start, i - start)), emoji);
-            start = i;
+bool Undecided(hb_script_t script) {
+    return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+}
+
+// A glyph's advance in 64ths of a pixel from its advance in font units, rounded as FreeType scales it (16.16) and
+// cut as Qt's font engines take it, so that a line measures what Qt's own layout would.
+long Advance26(long units, long size26, double unitsPerEm) {
+    const auto upem = static_cast<long>(unitsPerEm);
+    const long scale = (size26 * 65536 + upem / 2) / upem;
+    const long linear = (units * scale + 32) / 64;
+    return linear >> 10;
+}
+
+// A stretch of the line in one face, one direction and one script, in UTF-16 units.
+struct Run {
+    int face = 0;
+    int start = 0;
+    int end = 0;
+    UBiDiLevel level = 0;
+    hb_script_t script = HB_SCRIPT_COMMON;
+};
+
+struct Shaped {
+    struct Glyph {
+        int face;
+        std::uint32_t glyph;
+        double x;
+        double y;
+        double advance;
+        int cluster;
+    };
+    std::vector<Glyph> glyphs;
+    double advance = 0;
+};
+
+// Bidi levels by ICU, faces by the family list, then each run shaped by HarfBuzz and put in visual order.
+Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
+    Shaped shaped;
+    const auto* text = reinterpret_cast<const UChar*>(line.utf16());
+    const int length = static_cast<int>(line.size());
+    if (length == 0 || faces.FaceCount() == 0) return shaped;
+    std::vector<UBiDiLevel> levels(static_cast<std::size_t>(length), 0);
+    UErrorCode status = U_ZERO_ERROR;
+    if (UBiDi* bidi = ubidi_openSized(length, 0, &status); U_SUCCESS(status)) {
+        ubidi_setPara(bidi, text, length, UBIDI_DEFAULT_LTR, nullptr, &status);
+        const UBiDiLevel* found = U_SUCCESS(status) ? ubidi_getLevels(bidi, &status) : nullptr;
+        if (found && U_SUCCESS(status)) std::copy(found, found + length, levels.begin());
+        ubidi_close(bidi);
+    }
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    std::vector<Run> runs;
+    int previousFace = -1;
+    char32_t previous = 0;
+    for (int i = 0; i < length;) {
+        const int at = i;
+        char32_t c = text[i++];
+        if (QChar::isHighSurrogate(c) && i < length && QChar::isLowSurrogate(text[i])) c = QChar::surrogateToUcs4(c, text[i++]);
+        // A presentation selector after the character asks for the colour emoji or for text.
+        char32_t next = i < length ? text[i] : 0;
+        if (QChar::isHighSurrogate(next) && i + 1 < length) next = QChar::surrogateToUcs4(next, text[i + 1]);
+        int face = -1;
+        if (next == 0xFE0F && faces.Emoji() >= 0 && faces.Has(faces.Emoji(), c)) {
+            face = faces.Emoji();
+        } else if (next == 0xFE0E && faces.FaceFor(c) == faces.Emoji()) {
+            face = faces.TextFaceFor(c);
+        } else if (previousFace >= 0 && (Steers(c) || (Attaches(c) && faces.Has(previousFace, c)))) {
+            face = previousFace;
+        } else if (previousFace >= 0 && previous == 0x200D && faces.Has(previousFace, c)) {
+            face = previousFace;  // the rest of a joined sequence
+        } else {
+            // Characters that are text unless asked otherwise (a heart, a digit) go to a text face first.
+            face = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) ? faces.FaceFor(c) : faces.TextFaceFor(c);
+            if (face < 0) face = faces.FaceFor(c);
         }
-        emoji = now;
+        if (face < 0) face = previousFace >= 0 ? previousFace : 0;  // drawn as the face's missing glyph
+        const auto script = static_cast<hb_script_t>(hb_unicode_script(unicode, c));
+        const UBiDiLevel level = levels[static_cast<std::size_t>(at)];
+        Run* run = runs.empty() ? nullptr : &runs.back();
+        if (run && run->face == face && run->level == level && (Undecided(script) || Undecided(run->script) || run->script == script)) {
+            if (Undecided(run->script)) run->script = script;
+            run->end = i;
+        } else {
+            runs.push_back({face, at, i, level, script});
+        }
+        previousFace = face;
+        previous = c;
     }
-    pieces.emplace_back(QString::fromStdU32String(text.substr(start)), emoji);
-    const bool any = std::any_of(pieces.begin(), pieces.end(), [](const auto& p) { return p.second; });
-    return any ? pieces : std::vector<std::pair<QString, bool>>{};
+    std::vector<UBiDiLevel> runLevels;
+    for (const Run& run : runs) runLevels.push_back(run.level);
+    std::vector<int32_t> order(runs.size());
+    ubidi_reorderVisual(runLevels.data(), static_cast<int32_t>(runs.size()), order.data());
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (const int32_t r : order) {
+        const Run& run = runs[static_cast<std::size_t>(r)];
+        const Face& face = faces.At(run.face);
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text), length, static_cast<unsigned>(run.start),
+                            run.end - run.start);
+        hb_buffer_set_direction(buffer, run.level & 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, Undecided(run.script) ? HB_SCRIPT_COMMON : run.script);
+        hb_buffer_set_language(buffer, hb_language_get_default());
+        hb_shape(face.shaper, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, nullptr);
+        const double scale = pixels / face.unitsPerEm;
+        const long size26 = std::lround(pixels * 64);
+        for (unsigned g = 0; g < count; ++g) {
+            // The glyph's own advance cut to 64ths of a pixel as FreeType's are, the shaping's adjustment
+            // (kerning) rounded to them; a colour picture's own, as it is drawn.
+            double advance = 0;
+            if (face.colour) {
+                advance = faces.ColourAdvance(run.face, info[g].codepoint, pixels);
+            } else if (position[g].x_advance != 0) {  // a hidden glyph (a selector, a joiner) takes none
+                const hb_position_t own = hb_font_get_glyph_h_advance(face.shaper, info[g].codepoint);
+                advance = (static_cast<double>(Advance26(own, size26, face.unitsPerEm)) +
+                           std::round((position[g].x_advance - own) * scale * 64)) / 64;
+            }
+            shaped.glyphs.push_back({run.face, info[g].codepoint, shaped.advance + position[g].x_offset * scale,
+                                     -position[g].y_offset * scale, advance, static_cast<int>(info[g].cluster)});
+            shaped.advance += advance;
+        }
+    }
+    hb_buffer_destroy(buffer);
+    return shaped;
 }
 
-std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font) {
-    auto layout = std::make_unique<QTextLayout>(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) line.setLineWidth(1e6);
-    layout->endLayout();
-    return layout;
+// Source over, premultiplied: `source` scaled by `coverage` (0 to 255).
+inline std::uint32_t Over(std::uint32_t destination, std::uint32_t source, std::uint32_t coverage) {
+    const auto scale = [](std::uint32_t pixel, std::uint32_t by) {
+        std::uint32_t rb = (pixel & 0xFF00FFu) * by;
+        rb = ((rb + ((rb >> 8) & 0xFF00FFu) + 0x800080u) >> 8) & 0xFF00FFu;
+        std::uint32_t ag = ((pixel >> 8) & 0xFF00FFu) * by;
+        ag = (ag + ((ag >> 8) & 0xFF00FFu) + 0x800080u) & 0xFF00FF00u;
+        return rb | ag;
+    };
+    const std::uint32_t s = coverage == 255 ? source : scale(source, coverage);
+    return s + scale(destination, 255 - (s >> 24));
 }
 
 }  // namespace
 
 TextEngine::TextEngine() = default;
 
-void TextEngine::SetUpFontconfig() {
-    // A caller that comes while another thread sets up waits for it.
-    static std::once_flag once;
-    std::call_once(once, [] { FcInit(); });
-}
-
-void TextEngine::SetUpFaces() {
-    SetUpFontconfig();
-    Coverage::Get();
-}
-
 QFont TextEngine::Font(double fontSize) const {
     QFont font;
     QStringList families;
-    for (const char* family : Families) families.push_back(QString::fromLatin1(family));
+    for (const char* family : FontFamilies) families.push_back(QString::fromLatin1(family));
     font.setFamilies(families);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -167,38 +205,45 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
         _entries.splice(_entries.begin(), _entries, it->second);
         return *it->second;
     }
-    SetUpFontconfig();
-    const QFont font = Font(fontSize);
+    const double pixels = std::max(1L, std::lround(fontSize));
     QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     // Line breaks would make a second line that a one-line block does not show.
     line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    const QFontMetricsF primary(font);
-    if (elideWidth >= 0 && primary.horizontalAdvance(line) > elideWidth + 0.5) {
-        line = primary.elidedText(line, Qt::ElideRight, elideWidth);
-    }
     Entry entry;
     entry.key = key;
-    entry.height = std::ceil(primary.height());
-    // Fallback faces have ascents of their own; one baseline for every script keeps a row's texts in line.
-    const auto place = [&](std::shared_ptr<const QTextLayout> layout, double x) {
-        const QTextLine textLine = layout->lineAt(0);
-        entry.pieces.push_back({std::move(layout), x, textLine.isValid() ? primary.ascent() - textLine.ascent() : 0});
-        return textLine;
-    };
-    const auto pieces = elideWidth < 0 ? CutAtEmoji(line) : std::vector<std::pair<QString, bool>>{};
-    if (pieces.empty()) {
-        const QTextLine textLine = place(LayOut(line, font), 0);
-        entry.width = textLine.isValid() ? textLine.naturalTextWidth() : 0;
-    } else {
-        double x = 0;
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const auto& [piece, emoji] = pieces[i];
-            const QTextLine textLine = place(emoji ? Emoji(piece, font) : LayOut(piece, font), x);
-            if (!textLine.isValid()) continue;
-            // Within the line a piece takes its whole advance; the line's width ends where its last glyph does.
-            entry.width = x + (i + 1 == pieces.size() ? textLine.naturalTextWidth() : textLine.horizontalAdvance());
-            x += textLine.horizontalAdvance();
+    entry.size = pixels;
+    {
+        std::lock_guard lock(FontFaces::Mutex());
+        FontFaces& faces = FontFaces::Get();
+        const LineMetrics metrics = faces.Metrics(pixels);
+        entry.ascent = metrics.ascent;
+        entry.height = std::ceil(metrics.ascent + metrics.descent);
+        Shaped shaped = Shape(faces, line, pixels);
+        if (elideWidth >= 0 && shaped.advance > elideWidth + 0.5) {
+            // The most whole characters that fit with the ellipsis after them, none when even it does not fit.
+            std::vector<qsizetype> cuts;
+            QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, line);
+            for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < line.size(); at = graphemes.toNextBoundary()) {
+                cuts.push_back(at);
+            }
+            Shaped best = Shape(faces, QString(Ellipsis), pixels);
+            if (best.advance > elideWidth + 0.5) best = {};
+            std::size_t low = 0, high = cuts.size();
+            while (low < high) {
+                const std::size_t middle = (low + high + 1) / 2;
+                Shaped tried = Shape(faces, line.left(cuts[middle - 1]) + Ellipsis, pixels);
+                if (tried.advance <= elideWidth + 0.5) {
+                    low = middle;
+                    best = std::move(tried);
+                } else {
+                    high = middle - 1;
+                }
+            }
+            shaped = std::move(best);
         }
+        entry.width = shaped.advance;
+        entry.glyphs.reserve(shaped.glyphs.size());
+        for (const auto& glyph : shaped.glyphs) entry.glyphs.push_back({glyph.face, glyph.glyph, glyph.x, glyph.y});
     }
     _entries.push_front(std::move(entry));
     _index.emplace(key, _entries.begin());
@@ -216,39 +261,120 @@ Xaml::Size TextEngine::Measure(std::string_view text, double fontSize) {
 
 double TextEngine::Advance(std::string_view text, double fontSize) { return Lookup(text, fontSize, -1).width; }
 
+const TextEngine::Picture& TextEngine::Drawn(const Entry& entry, const QColor& colour, double scale, int quarter) {
+    std::string key = entry.key;
+    key.push_back('|');
+    key.append(std::to_string(colour.rgba())).push_back('|');
+    key.append(std::to_string(std::lround(scale * 100))).push_back('|');
+    key.push_back(static_cast<char>('0' + quarter));
+    if (const auto it = _pictureIndex.find(key); it != _pictureIndex.end()) {
+        _pictures.splice(_pictures.begin(), _pictures, it->second);
+        return *it->second;
+    }
+    struct Part {
+        GlyphPicture picture;
+        int x;
+        int y;
+    };
+    std::vector<Part> parts;
+    QRect bounds;
+    {
+        std::lock_guard lock(FontFaces::Mutex());
+        FontFaces& faces = FontFaces::Get();
+        for (const Placed& glyph : entry.glyphs) {
+            const double pen = quarter / 4.0 + glyph.x * scale;
+            int whole = static_cast<int>(std::floor(pen));
+            int quarters = static_cast<int>(std::lround((pen - whole) * 4));
+            if (quarters == 4) {
+                ++whole;
+                quarters = 0;
+            }
+            GlyphPicture picture = faces.Picture(glyph.face, glyph.glyph, entry.size * scale, quarters);
+            if (picture.image.isNull()) continue;
+            const int x = whole + picture.left;
+            const int y = static_cast<int>(std::lround(glyph.y * scale)) - picture.top;
+            bounds |= QRect(x, y, picture.image.width(), picture.image.height());
+            parts.push_back({std::move(picture), x, y});
+        }
+    }
+    Picture drawn;
+    drawn.key = key;
+    if (!bounds.isEmpty()) {
+        drawn.image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.image.fill(Qt::transparent);
+        drawn.left = bounds.left();
+        drawn.top = bounds.top();
+        const std::uint32_t ink = qPremultiply(colour.rgba());
+        const std::uint32_t alpha = static_cast<std::uint32_t>(colour.alpha());
+        for (const Part& part : parts) {
+            const QImage& image = part.picture.image;
+            const bool coverage = image.format() == QImage::Format_Alpha8;
+            for (int y = 0; y < image.height(); ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(drawn.image.scanLine(part.y - bounds.top() + y)) + (part.x - bounds.left());
+                const uchar* from = image.constScanLine(y);
+                for (int x = 0; x < image.width(); ++x) {
+                    if (coverage) {
+                        if (from[x]) row[x] = Over(row[x], ink, from[x]);
+                    } else if (const std::uint32_t pixel = reinterpret_cast<const std::uint32_t*>(from)[x]) {
+                        row[x] = Over(row[x], pixel, alpha);  // colour glyphs keep their colours, and the text's opacity
+                    }
+                }
+            }
+        }
+    }
+    _pictureBytes += static_cast<std::size_t>(drawn.image.sizeInBytes());
+    _pictures.push_front(std::move(drawn));
+    _pictureIndex.emplace(key, _pictures.begin());
+    while (_pictures.size() > 1 && _pictureBytes > PictureBytes) {
+        _pictureBytes -= static_cast<std::size_t>(_pictures.back().image.sizeInBytes());
+        _pictureIndex.erase(_pictures.back().key);
+        _pictures.pop_back();
+    }
+    return _pictures.front();
+}
+
 void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize, const QRectF& box, const QColor& colour) {
     if (text.empty() || box.width() <= 0) return;
     const Entry& natural = Lookup(text, fontSize, -1);
     const Entry& entry = natural.width > box.width() + 0.5 ? Lookup(text, fontSize, box.width()) : natural;
-    painter.setPen(colour);
-    for (const Piece& piece : entry.pieces) piece.layout->draw(&painter, box.topLeft() + QPointF(piece.x, piece.baselineShift));
-}
-
-std::shared_ptr<const QTextLayout> TextEngine::Emoji(const QString& text, const QFont& font) {
-    std::string key = std::to_string(font.pixelSize());
-    key.push_back('|');
-    key.append(text.toStdString());
-    if (const auto it = _emoji.find(key); it != _emoji.end()) return it->second;
-    // Laid-out lines keep theirs; the next emoji are laid out afresh.
-    if (_emoji.size() >= EmojiCapacity) _emoji.clear();
-    std::shared_ptr<const QTextLayout> layout = LayOut(text, font);
-    _emoji.emplace(std::move(key), layout);
-    return layout;
-}
-
-bool TextEngine::WarmNext() {
-    // Latin is made by the first screen's own texts; the tiles' names are 14 px, their titles and counts 12.
-    constexpr std::size_t scripts = std::size(ScriptSamples) - 1;
-    if (_warmed >= 2 * scripts) return false;
-    Measure(ScriptSamples[1 + _warmed % scripts], _warmed < scripts ? 14 : 12);
-    ++_warmed;
-    return true;
+    if (entry.glyphs.empty()) return;
+    const QTransform device = painter.deviceTransform();
+    const bool upright = device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0;
+    const QPointF pen = QPointF(box.left(), box.top() + entry.ascent);
+    if (!upright) {
+        // Rotated or stretched: drawn at the device's own ratio, and transformed as a picture.
+        const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const Picture& drawn = Drawn(entry, colour, scale, 0);
+        QImage image = drawn.image;
+        image.setDevicePixelRatio(scale);
+        painter.drawImage(pen + QPointF(drawn.left / scale, drawn.top / scale), image);
+        return;
+    }
+    // On whole device pixels, the pen's fraction in quarters of a pixel as each glyph has it.
+    const double scale = device.m11();
+    const QPointF at = device.map(pen);
+    int x = static_cast<int>(std::floor(at.x()));
+    int quarter = static_cast<int>(std::lround((at.x() - x) * 4));
+    if (quarter == 4) {
+        ++x;
+        quarter = 0;
+    }
+    const int y = static_cast<int>(std::lround(at.y()));
+    const Picture& drawn = Drawn(entry, colour, scale, quarter);
+    if (drawn.image.isNull()) return;
+    QImage image = drawn.image;
+    image.setDevicePixelRatio(scale);
+    painter.drawImage(device.inverted().map(QPointF(x + drawn.left, y + drawn.top)), image);
 }
 
 void TextEngine::Warm() {
-    // At the size of the tiles' names; the fallback families found do not depend on the size. Emoji are left out:
-    // they are laid out on their own, in the Latin line's fallbacks, and their faces are each thread's own.
-    for (std::size_t i = 0; i + 1 < std::size(ScriptSamples); ++i) Measure(ScriptSamples[i], 14);
+    // At the tiles' sizes: the faces open, HarfBuzz reads their tables and FreeType draws the samples' glyphs.
+    for (const double size : {14.0, 12.0}) {
+        for (const char* sample : ScriptSamples) {
+            const Entry& entry = Lookup(sample, size, -1);
+            Drawn(entry, Qt::white, 1.0, 0);
+        }
+    }
 }
 
 }  // namespace Platform::Windowing

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <cstdint>
 #include <list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,9 +9,8 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
-#include <QString>
-#include <QTextLayout>
 
 #include "platform/xaml/TextMeasurer.h"
 
@@ -20,11 +19,14 @@ class QPainter;
 namespace Platform::Windowing {
 
 // Lays out single lines with an explicit family list, so that Latin, Arabic, CJK and colour emoji each find
-// their Noto face (a plain "Noto Sans" lets fontconfig pick monochrome emoji), and keeps the layouts in a
-// bounded cache shared by measuring and painting. One thread per engine: the window's is the UI thread's.
+// their Noto face, and keeps the layouts in a bounded cache shared by measuring and painting. The faces, shaped
+// by HarfBuzz and drawn by FreeType, are every thread's: nothing waits for Qt's font database or makes font
+// engines per thread. One thread per engine: the window's is the UI thread's.
 class TextEngine final : public Xaml::Media::TextMeasurer {
 public:
     static constexpr std::size_t Capacity = 4096;
+    // Pictures of drawn lines kept, in bytes.
+    static constexpr std::size_t PictureBytes = 24u << 20;
 
     TextEngine();
     Xaml::Size Measure(std::string_view text, double fontSize) override;
@@ -32,44 +34,44 @@ public:
     void Draw(QPainter& painter, std::string_view text, double fontSize, const QRectF& box, const QColor& colour);
     // The advance of a text's start, for a caret.
     double Advance(std::string_view text, double fontSize);
+    // The same family list as a Qt font, for comparing with Qt's own layout.
     QFont Font(double fontSize) const;
-    // Lays out a line in each script once, so that the faces are found before the first frame needs them. On an
-    // engine of its own, any thread: what fontconfig and Qt's font database find is shared by all threads, the
-    // font engines themselves are not.
+    // Opens the faces and lays out a line of each script the screen shows, so that the first frame finds them
+    // ready. Any thread: the faces are shared.
     void Warm();
-    // One layout of the scripts the screen shows, at the tiles' sizes, each call: it makes the calling thread's
-    // font engines for that script and size. False once all are made.
-    bool WarmNext();
-    // Fontconfig's own set-up (reading its configuration, 5 ms and more), once per process. Every engine waits for
-    // it before its first layout, so that it may run early on a thread of its own and no two threads read the
-    // configuration at once.
-    static void SetUpFontconfig();
-    // Then finds which characters only the emoji face holds (four face look-ups, 1 ms), for any thread's engine.
-    static void SetUpFaces();
     std::size_t CachedCount() const { return _entries.size(); }
 
 private:
-    // A laid-out stretch of a line, drawn at its own offset from the line's start.
-    struct Piece {
-        std::shared_ptr<const QTextLayout> layout;
+    // A glyph placed on the line, in pixels from the line's start on its baseline.
+    struct Placed {
+        int face = 0;
+        std::uint32_t glyph = 0;
         double x = 0;
-        double baselineShift = 0;
+        double y = 0;
     };
     struct Entry {
         std::string key;
-        std::vector<Piece> pieces;
+        std::vector<Placed> glyphs;
+        double size = 0;
         double width = 0;
         double height = 0;
+        double ascent = 0;
+    };
+    // A line drawn in one colour at one scale, `left` and `top` device pixels from its pen at the baseline.
+    struct Picture {
+        std::string key;
+        QImage image;
+        int left = 0;
+        int top = 0;
     };
     Entry& Lookup(std::string_view text, double fontSize, double elideWidth);
-    std::shared_ptr<const QTextLayout> Emoji(const QString& text, const QFont& font);
+    const Picture& Drawn(const Entry& entry, const QColor& colour, double scale, int quarter);
 
-    std::size_t _warmed = 0;
     std::list<Entry> _entries;
     std::unordered_map<std::string, std::list<Entry>::iterator> _index;
-    // Colour emoji laid out on their own, by font size and text: Qt keeps no metrics of colour glyphs, so each
-    // layout that holds one decodes its picture again.
-    std::unordered_map<std::string, std::shared_ptr<const QTextLayout>> _emoji;
+    std::list<Picture> _pictures;
+    std::unordered_map<std::string, std::list<Picture>::iterator> _pictureIndex;
+    std::size_t _pictureBytes = 0;
 };
 
 }  // namespace Platform::Windowing

@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 
-#include <QAbstractEventDispatcher>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QExposeEvent>
@@ -24,7 +23,6 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QThread>
 #include <QTimer>
 #include <QTouchEvent>
 #include <QWheelEvent>
@@ -166,8 +164,7 @@ private:
 // except when only videos have new pictures: then just their rectangles are painted and flushed.
 class MainWindow final : public QWindow {
 public:
-    MainWindow(WindowOptions options, std::function<bool()> fontsShared)
-        : _options(std::move(options)), _store(this), _fontsShared(std::move(fontsShared)) {
+    explicit MainWindow(WindowOptions options) : _options(std::move(options)), _store(this) {
         setSurfaceType(QSurface::RasterSurface);
         setTitle(QStringLiteral("Quillora"));
         setMinimumSize(QSize(MinimumWidth, MinimumHeight));
@@ -192,12 +189,9 @@ public:
         auto& ui = Async::Dispatcher::UI();
         ui.SetWakeUpHandler([this] { WakeUp(); });
         WakeUp();
-        _idle = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                                 [this] { WarmWhileIdle(); });
     }
 
     ~MainWindow() override {
-        QObject::disconnect(_idle);
         Async::Dispatcher::UI().SetWakeUpHandler(nullptr);
         RenderInvalidation::Handler(nullptr);
         Composition::Compositor::Default().ChangedHandler(nullptr);
@@ -262,7 +256,6 @@ public:
 
     std::uint64_t framesRequested = 0;
     std::uint64_t framesPainted = 0;
-    bool warmedAhead = false;
     QRegion lastPainted;
 
 protected:
@@ -394,19 +387,6 @@ protected:
 private:
     static std::shared_ptr<UIElement> Root() { return Xaml::Window::Current().Content(); }
     static Point ToContent(QPointF p) { return {p.x(), p.y() - WindowBackend::HeaderHeight}; }
-
-    // Qt makes font engines per thread, for each script and size the first time a thread lays them out (0.5 to 2
-    // ms each). While the UI thread waits, for the first replies above all, it makes its own ahead, one at a time.
-    // Not before the first frame, nor while the font thread holds Qt's font lock, nor when work waits.
-    void WarmWhileIdle() {
-        if (framesPainted == 0 || _updateRequested || LayoutManager::Current().IsPassPending() || !_fontsShared()) return;
-        if (!_warmer.WarmNext()) {
-            QObject::disconnect(_idle);
-            warmedAhead = true;
-            return;
-        }
-        QAbstractEventDispatcher::instance()->wakeUp();  // back here for the next one, unless work came
-    }
 
     void WakeUp() {
         if (_pumpPosted.exchange(true)) return;
@@ -832,9 +812,6 @@ private:
     QBackingStore _store;
     WindowState _state;
     std::shared_ptr<TextEngine> _text;
-    TextEngine _warmer;  // its own: the layouts it makes are not the screen's
-    std::function<bool()> _fontsShared;
-    QMetaObject::Connection _idle;
     std::shared_ptr<FrameClock> _clock;
     PainterRegistry _registry = PainterRegistry::Standard();
     ScaledPictures _pictures;
@@ -869,30 +846,22 @@ private:
 };
 
 WindowBackend::WindowBackend(int& argc, char** argv, WindowOptions options) {
-    // Fontconfig reads its configuration (5 ms and more) beside the application's own start; Qt's font list
-    // below waits for it.
-    _fontconfig = std::jthread([] { TextEngine::SetUpFaces(); });
+    // Fontconfig reads its configuration (5 ms and more), then the faces open and the scripts' first lines are
+    // laid out: on a thread of their own, beside the application's start and first request.
+    _fonts = std::jthread([] { TextEngine().Warm(); });
     _app = std::make_unique<QGuiApplication>(argc, argv);
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // Qt's font list and each script's fallback families are found once for every thread (10 to 20 ms): on a
-    // thread of their own, beside the application's start and first request. The font engines are each thread's
-    // own: the UI thread makes its own as it first lays out a script, or ahead while it waits.
-    _fontWarmer.reset(QThread::create([] { TextEngine().Warm(); }));
-    _fontWarmer->start();
-    // The UI thread starts on its own font engines once the font thread has found what all threads share.
-    QObject::connect(_fontWarmer.get(), &QThread::finished, qApp, [] {}, Qt::QueuedConnection);
-    _window = std::make_unique<MainWindow>(std::move(options), [thread = _fontWarmer.get()] { return thread->isFinished(); });
+    _window = std::make_unique<MainWindow>(std::move(options));
 }
 
 WindowBackend::~WindowBackend() {
-    WaitForFonts();  // they use the font database of the application below
+    WaitForFonts();
     _window.reset();
     _app.reset();
 }
 
 void WindowBackend::WaitForFonts() {
-    _fontWarmer->wait();
-    if (_fontconfig.joinable()) _fontconfig.join();
+    if (_fonts.joinable()) _fonts.join();
 }
 
 void WindowBackend::Show() { _window->Restore(); }
@@ -910,7 +879,6 @@ QImage WindowBackend::Grab(double devicePixelRatio) { return _window->Grab(devic
 
 std::uint64_t WindowBackend::FramesRequested() const { return _window->framesRequested; }
 std::uint64_t WindowBackend::FramesPainted() const { return _window->framesPainted; }
-bool WindowBackend::FontsWarmedAhead() const { return _window->warmedAhead; }
 bool WindowBackend::FramePending() const { return _window->UpdatePending(); }
 QRegion WindowBackend::LastPaintedRegion() const { return _window->lastPainted; }
 

@@ -47,8 +47,7 @@ public:
     // From any thread (the signal thread): as the close button does, suspends the application, then quits.
     void RequestQuit();
 
-    // On the UI thread, until the font threads have done (the destructor waits too): a process that ends without
-    // destroying the backend must not tear Qt's font database down under them.
+    // On the UI thread, until the font thread has done (the destructor waits too).
     void WaitForFonts();
 
     QWindow& Window();
@@ -60,8 +59,6 @@ public:
     // Paint requests made since the start: an idle window makes none.
     std::uint64_t FramesRequested() const;
     std::uint64_t FramesPainted() const;
-    // The UI thread has laid out each script at the tiles' sizes while it had nothing else to do.
-    bool FontsWarmedAhead() const;
     // A frame has been asked for and not painted yet.
     bool FramePending() const;
     // What the last frame painted into the window, in window coordinates: the video rectangles alone when
@@ -69,9 +66,8 @@ public:
     QRegion LastPaintedRegion() const;
 
 private:
-    std::jthread _fontconfig;
+    std::jthread _fonts;
     std::unique_ptr<QGuiApplication> _app;
-    std::unique_ptr<QThread> _fontWarmer;
     std::unique_ptr<MainWindow> _window;
 };
 

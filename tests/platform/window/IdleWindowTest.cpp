@@ -113,14 +113,11 @@ int BlockingLoop(std::chrono::milliseconds length, const std::function<bool()>& 
     return blocks;
 }
 
-// While the loop waits with nothing to do, the UI thread lays out each script at the tiles' sizes once, one step
-// at each wait; then the loop sleeps again instead of coming back for more.
-TEST_F(WindowTest, AWaitingWindowMakesItsFontEnginesAheadOnceThenSleeps) {
+// A window with nothing to do leaves Qt's loop asleep between the wake-ups that come.
+TEST_F(WindowTest, AWaitingWindowLetsItsLoopSleep) {
     ASSERT_GT(Backend().FramesPainted(), 0u);
-    BlockingLoop(std::chrono::seconds(10), [] { return Backend().FontsWarmedAhead(); });
-    ASSERT_TRUE(Backend().FontsWarmedAhead());
-    // Half a second of nothing: the end and the checks wake it, about 50 times; a loop woken for more warming
-    // would block thousands of times.
+    // Half a second of nothing: the end and the checks wake it, about 50 times; a loop that wakes itself blocks
+    // thousands of times.
     EXPECT_LT(BlockingLoop(std::chrono::milliseconds(500)), 100);
 }
 
