@@ -10,7 +10,6 @@
 
 #include <QPainter>
 #include <QString>
-#include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QTransform>
 
@@ -23,6 +22,8 @@ namespace {
 // A line of each script the screen shows: Latin first, colour emoji last.
 constexpr const char* ScriptSamples[] = {"Quillora 0123", "مرحبا", "日本語の配信", "한국어", "🌙"};
 constexpr QChar Ellipsis(0x2026);
+// Device pixels of a line's picture: a line too long for its box is cut to it, but a box may be wider than a screen.
+constexpr int MaxPictureWidth = 16384;
 
 // Characters that belong to the one before them (marks, variation selectors, joiners, skin tones, tags).
 bool Attaches(char32_t c) {
@@ -185,16 +186,6 @@ inline std::uint32_t Over(std::uint32_t destination, std::uint32_t source, std::
 
 TextEngine::TextEngine() = default;
 
-QFont TextEngine::Font(double fontSize) const {
-    QFont font;
-    QStringList families;
-    for (const char* family : FontFamilies) families.push_back(QString::fromLatin1(family));
-    font.setFamilies(families);
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
 TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, double elideWidth) {
     std::string key;
     key.reserve(text.size() + 16);
@@ -289,6 +280,7 @@ const TextEngine::Picture& TextEngine::Drawn(const Entry& entry, const QColor& c
                 ++whole;
                 quarters = 0;
             }
+            if (whole > MaxPictureWidth) break;  // beyond any screen
             GlyphPicture picture = faces.Picture(glyph.face, glyph.glyph, entry.size * scale, quarters);
             if (picture.image.isNull()) continue;
             const int x = whole + picture.left;
@@ -299,8 +291,8 @@ const TextEngine::Picture& TextEngine::Drawn(const Entry& entry, const QColor& c
     }
     Picture drawn;
     drawn.key = key;
-    if (!bounds.isEmpty()) {
-        drawn.image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!bounds.isEmpty()) drawn.image = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (!drawn.image.isNull()) {
         drawn.image.fill(Qt::transparent);
         drawn.left = bounds.left();
         drawn.top = bounds.top();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include <QColor>
-#include <QFont>
 #include <QImage>
 #include <QRectF>
 
@@ -34,8 +33,6 @@ public:
     void Draw(QPainter& painter, std::string_view text, double fontSize, const QRectF& box, const QColor& colour);
     // The advance of a text's start, for a caret.
     double Advance(std::string_view text, double fontSize);
-    // The same family list as a Qt font, for comparing with Qt's own layout.
-    QFont Font(double fontSize) const;
     // Opens the faces and lays out a line of each script the screen shows, so that the first frame finds them
     // ready. Any thread: the faces are shared.
     void Warm();

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QTextLayout>
 #include <QTextLine>
 
@@ -97,6 +98,17 @@ long InkIn(const QImage& image, int from, int to) {
     return ink;
 }
 
+// The same families as a Qt font: Qt's own layout of a line is the reference.
+QFont Font(double size) {
+    QFont font;
+    QStringList families;
+    for (const char* family : Platform::Windowing::FontFamilies) families.push_back(QString::fromLatin1(family));
+    font.setFamilies(families);
+    font.setPixelSize(static_cast<int>(size));
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
 struct Line {
     const char* text;
     bool colour;  // holds an emoji that only the colour face has
@@ -135,11 +147,11 @@ TEST_P(TextEngineLineTest, MeasuresAndDrawsEachLineWhereQtsOwnLayoutPutsIt) {
         // The second line finds the first one's glyphs drawn already.
         for (const std::string& text : {std::string(GetParam().text), "Q " + std::string(GetParam().text)}) {
             SCOPED_TRACE(text + " at " + std::to_string(size));
-            const WholeLine whole(text, engine.Font(size));
+            const WholeLine whole(text, Font(size));
             const auto measured = engine.Measure(text, size);
             const double advance = engine.Advance(text, size);
             EXPECT_EQ(measured.Width, std::ceil(advance));
-            EXPECT_EQ(measured.Height, std::ceil(QFontMetricsF(engine.Font(size)).height()));
+            EXPECT_EQ(measured.Height, std::ceil(QFontMetricsF(Font(size)).height()));
             const QImage drawn = Drawn(engine, text, size);
             const QRect ink = Ink(drawn);
             ASSERT_FALSE(ink.isEmpty()) << "the line is drawn";
@@ -242,6 +254,16 @@ TEST_F(TextEngineTest, ALineOnADenserScreenIsDrawnAtItsPixels) {
         }
     }
     EXPECT_LT(differing, ink / 4);
+}
+
+// A line of 20,000 glyphs in a box as wide: drawn as far as the image goes, from a picture no wider than a screen.
+TEST_F(TextEngineTest, ALineLongerThanAnyScreenIsDrawnWhereItShows) {
+    TextEngine engine;
+    const std::string text(20000, 'W');
+    const QImage drawn = Drawn(engine, text, 14, QRectF(Box.left(), Box.top(), 1e6, Box.height()));
+    const QRect ink = Ink(drawn);
+    EXPECT_EQ(ink.left(), static_cast<int>(Box.left()));
+    EXPECT_EQ(ink.right(), drawn.width() - 1);
 }
 
 // The faces are shared by engines on every thread; each thread's lines come out as one thread's would.
