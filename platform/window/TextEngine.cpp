@@ -24,6 +24,7 @@ constexpr const char* ScriptSamples[] = {"Quillora 0123", "مرحبا", "日本�
 constexpr QChar Ellipsis(0x2026);
 // Device pixels of a line's picture: a line too long for its box is cut to it, but a box may be wider than a screen.
 constexpr int MaxPictureWidth = 16384;
+constexpr double MaxScale = 8;
 
 // Characters that belong to the one before them (marks, variation selectors, joiners, skin tones, tags).
 bool Attaches(char32_t c) {
@@ -101,7 +102,9 @@ Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
         if (QChar::isHighSurrogate(c) && i < length && QChar::isLowSurrogate(text[i])) c = QChar::surrogateToUcs4(c, text[i++]);
         // A presentation selector after the character asks for the colour emoji or for text.
         char32_t next = i < length ? text[i] : 0;
-        if (QChar::isHighSurrogate(next) && i + 1 < length) next = QChar::surrogateToUcs4(next, text[i + 1]);
+        if (QChar::isHighSurrogate(next) && i + 1 < length && QChar::isLowSurrogate(text[i + 1])) {
+            next = QChar::surrogateToUcs4(next, text[i + 1]);
+        }
         int face = -1;
         if (next == 0xFE0F && faces.Emoji() >= 0 && faces.Has(faces.Emoji(), c)) {
             face = faces.Emoji();
@@ -114,8 +117,8 @@ Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
         } else {
             // Characters that are text unless asked otherwise (a heart, a digit) go to a text face first.
             face = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EMOJI_PRESENTATION) ? faces.FaceFor(c) : faces.TextFaceFor(c);
-            if (face < 0) face = faces.FaceFor(c);
         }
+        if (face < 0) face = faces.FaceFor(c);
         if (face < 0) face = previousFace >= 0 ? previousFace : 0;  // drawn as the face's missing glyph
         const auto script = static_cast<hb_script_t>(hb_unicode_script(unicode, c));
         const UBiDiLevel level = levels[static_cast<std::size_t>(at)];
@@ -153,9 +156,11 @@ Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
             // The glyph's own advance cut to 64ths of a pixel as FreeType's are, the shaping's adjustment
             // (kerning) rounded to them; a colour picture's own, as it is drawn.
             double advance = 0;
-            if (face.colour) {
+            if (position[g].x_advance == 0) {
+                // a hidden glyph (a selector, a joiner) or a mark: no advance of its own
+            } else if (face.colour) {
                 advance = faces.ColourAdvance(run.face, info[g].codepoint, pixels);
-            } else if (position[g].x_advance != 0) {  // a hidden glyph (a selector, a joiner) takes none
+            } else {
                 const hb_position_t own = hb_font_get_glyph_h_advance(face.shaper, info[g].codepoint);
                 advance = (static_cast<double>(Advance26(own, size26, face.unitsPerEm)) +
                            std::round((position[g].x_advance - own) * scale * 64)) / 64;
@@ -331,10 +336,12 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
     const Entry& entry = natural.width > box.width() + 0.5 ? Lookup(text, fontSize, box.width()) : natural;
     if (entry.glyphs.empty()) return;
     const QTransform device = painter.deviceTransform();
-    const bool upright = device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0;
+    // Glyphs are drawn at the pixels the line takes on the device, up to a size where a picture does as well.
+    const bool upright = device.type() <= QTransform::TxScale && device.m11() == device.m22() && device.m11() > 0 &&
+                         device.m11() <= MaxScale;
     const QPointF pen = QPointF(box.left(), box.top() + entry.ascent);
     if (!upright) {
-        // Rotated or stretched: drawn at the device's own ratio, and transformed as a picture.
+        // Rotated, stretched or enlarged far: drawn at the device's own ratio, and transformed as a picture.
         const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const Picture& drawn = Drawn(entry, colour, scale, 0);
         QImage image = drawn.image;

@@ -256,6 +256,24 @@ TEST_F(TextEngineTest, ALineOnADenserScreenIsDrawnAtItsPixels) {
     EXPECT_LT(differing, ink / 4);
 }
 
+// Turned a quarter, the line runs down the image, as long as it was wide.
+TEST_F(TextEngineTest, ATurnedLineIsDrawnAlongItsTurnedBaseline) {
+    TextEngine engine;
+    const QRect flat = Ink(Drawn(engine, "Late night talk", 14));
+    QImage turned(200, 200, QImage::Format_ARGB32_Premultiplied);
+    turned.fill(Page);
+    {
+        QPainter painter(&turned);
+        painter.translate(100, 0);
+        painter.rotate(90);
+        engine.Draw(painter, "Late night talk", 14, QRectF(0, 0, 180, 30), Qt::white);
+    }
+    const QRect ink = Ink(turned);
+    EXPECT_NEAR(ink.height(), flat.width(), 3);
+    EXPECT_NEAR(ink.width(), flat.height(), 3);
+    EXPECT_LT(ink.right(), 100) << "the line hangs from its top edge, turned to run down the middle";
+}
+
 // A line of 20,000 glyphs in a box as wide: drawn as far as the image goes, from a picture no wider than a screen.
 TEST_F(TextEngineTest, ALineLongerThanAnyScreenIsDrawnWhereItShows) {
     TextEngine engine;
