@@ -58,8 +58,10 @@ FontFaces::FontFaces() {
         if ((same || _faces.empty()) && FcPatternGetString(face, FC_FILE, 0, &file) == FcResultMatch) {
             FcPatternGetInteger(face, FC_INDEX, 0, &index);
             FcPatternGetCharSet(face, FC_CHARSET, 0, &charset);
-            // The pattern stays for the process: the face keeps its character set.
-            if (Open(reinterpret_cast<const char*>(file), index, charset) >= 0) continue;
+            if (Open(reinterpret_cast<const char*>(file), index, charset) >= 0) {
+                _matched.push_back(face);
+                continue;
+            }
         }
         FcPatternDestroy(face);
     }

@@ -13,6 +13,7 @@ struct FT_FaceRec_;
 struct FT_LibraryRec_;
 struct hb_font_t;
 struct _FcCharSet;
+struct _FcPattern;
 struct _FcFontSet;
 
 namespace Platform::Windowing {
@@ -29,7 +30,7 @@ struct Face {
     FT_FaceRec_* outline = nullptr;
     // Scaled to the face's own units, so that the advances found hold at every size.
     hb_font_t* shaper = nullptr;
-    const _FcCharSet* charset = nullptr;  // owned by fontconfig's pattern, kept for the process
+    const _FcCharSet* charset = nullptr;  // the pattern's, kept as long as the face
     double unitsPerEm = 1000;
     // Colour bitmaps at one size (colour emoji): drawn scaled from it, a pixel size to each of its rows.
     bool colour = false;
@@ -79,6 +80,7 @@ public:
 private:
     FontFaces();
     int Open(const std::string& file, int index, const _FcCharSet* charset);
+    std::vector<_FcPattern*> _matched;  // the families' patterns, which hold their faces' character sets
     struct GlyphKey {
         std::uint64_t packed;
         bool operator==(const GlyphKey&) const = default;
