@@ -241,9 +241,11 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
         entry.glyphs.reserve(shaped.glyphs.size());
         for (const auto& glyph : shaped.glyphs) entry.glyphs.push_back({glyph.face, glyph.glyph, glyph.x, glyph.y});
     }
+    _glyphCount += entry.glyphs.size();
     _entries.push_front(std::move(entry));
     _index.emplace(key, _entries.begin());
-    while (_entries.size() > Capacity) {
+    while (_entries.size() > 1 && (_entries.size() > Capacity || _glyphCount > GlyphCapacity)) {
+        _glyphCount -= _entries.back().glyphs.size();
         _index.erase(_entries.back().key);
         _entries.pop_back();
     }

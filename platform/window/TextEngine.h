@@ -24,6 +24,8 @@ namespace Platform::Windowing {
 class TextEngine final : public Xaml::Media::TextMeasurer {
 public:
     static constexpr std::size_t Capacity = 4096;
+    // Glyphs the kept layouts may hold in all: a few very long lines take the place of many short ones.
+    static constexpr std::size_t GlyphCapacity = 1u << 18;
     // Pictures of drawn lines kept, in bytes.
     static constexpr std::size_t PictureBytes = 24u << 20;
 
@@ -37,6 +39,7 @@ public:
     // ready. Any thread: the faces are shared.
     void Warm();
     std::size_t CachedCount() const { return _entries.size(); }
+    std::size_t CachedGlyphs() const { return _glyphCount; }
 
 private:
     // A glyph placed on the line, in pixels from the line's start on its baseline.
@@ -66,6 +69,7 @@ private:
 
     std::list<Entry> _entries;
     std::unordered_map<std::string, std::list<Entry>::iterator> _index;
+    std::size_t _glyphCount = 0;
     std::list<Picture> _pictures;
     std::unordered_map<std::string, std::list<Picture>::iterator> _pictureIndex;
     std::size_t _pictureBytes = 0;

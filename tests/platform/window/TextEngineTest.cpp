@@ -284,6 +284,17 @@ TEST_F(TextEngineTest, ALineLongerThanAnyScreenIsDrawnWhereItShows) {
     EXPECT_EQ(ink.right(), drawn.width() - 1);
 }
 
+// Long lines make room by the glyphs they hold, not only by their number.
+TEST_F(TextEngineTest, KeptLayoutsHoldABoundedNumberOfGlyphs) {
+    TextEngine engine;
+    for (int i = 0; i < 40; ++i) {
+        engine.Measure(std::string(10000, static_cast<char>('a' + i % 26)) + std::to_string(i), 12);
+        EXPECT_LE(engine.CachedGlyphs(), TextEngine::GlyphCapacity);
+    }
+    EXPECT_LT(engine.CachedCount(), 40u);
+    EXPECT_GT(engine.CachedGlyphs(), TextEngine::GlyphCapacity / 2) << "as many as fit are kept";
+}
+
 // The faces are shared by engines on every thread; each thread's lines come out as one thread's would.
 TEST_F(TextEngineTest, EnginesOnSeveralThreadsDrawTheSameLines) {
     const std::vector<std::string> lines = {"Late night talk \xF0\x9F\x8D\x80", "\xE4\xBB\x8A\xE6\x99\x9A\xE4\xB8\x8A\xE5\x88\x86",
