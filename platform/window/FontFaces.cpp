@@ -13,10 +13,12 @@ namespace Platform::Windowing {
 
 namespace {
 
-// Faces fontconfig may add for characters none of the families has, and pictures kept, before the oldest go.
+// Faces fontconfig may add for characters none of the families has (then no more are opened); characters whose
+// face was chosen, and glyph pictures by number and bytes, kept until they start again.
 constexpr std::size_t FaceCapacity = 48;
 constexpr std::size_t ChosenCapacity = 4096;
 constexpr std::size_t PictureCapacity = 8192;
+constexpr std::size_t PictureBytes = 32u << 20;
 
 FcPattern* Request(const char* family) {
     FcPattern* request = FcPatternCreate();
@@ -216,7 +218,11 @@ GlyphPicture FontFaces::Picture(int face, std::uint32_t glyph, double pixels, in
             picture.top = slot->bitmap_top;
         }
     }
-    if (_pictures.size() >= PictureCapacity) _pictures.clear();
+    if (_pictures.size() >= PictureCapacity || _pictureBytes > PictureBytes) {
+        _pictures.clear();
+        _pictureBytes = 0;
+    }
+    _pictureBytes += static_cast<std::size_t>(picture.image.sizeInBytes());
     _pictures.emplace(key, picture);
     return picture;
 }

@@ -96,6 +96,7 @@ private:
     _FcFontSet* _fallbacks = nullptr;  // sorted once, when a character first needs it
     std::unordered_map<char32_t, int> _chosen;
     std::unordered_map<GlyphKey, GlyphPicture, GlyphKeyHash> _pictures;
+    std::size_t _pictureBytes = 0;
 };
 
 }  // namespace Platform::Windowing
