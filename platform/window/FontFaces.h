@@ -46,6 +46,14 @@ struct GlyphPicture {
     int top = 0;
 };
 
+// A glyph placed on a line, in pixels from the line's start on its baseline.
+struct PlacedGlyph {
+    int face = 0;
+    std::uint32_t glyph = 0;
+    double x = 0;
+    double y = 0;
+};
+
 // The primary face's line at one size, in pixels.
 struct LineMetrics {
     double ascent = 0;
@@ -80,7 +88,6 @@ public:
 private:
     FontFaces();
     int Open(const std::string& file, int index, const _FcCharSet* charset);
-    std::vector<_FcPattern*> _matched;  // the families' patterns, which hold their faces' character sets
     struct GlyphKey {
         std::uint64_t packed;
         bool operator==(const GlyphKey&) const = default;
@@ -91,6 +98,7 @@ private:
 
     FT_LibraryRec_* _library = nullptr;
     std::vector<std::unique_ptr<Face>> _faces;
+    std::vector<_FcPattern*> _matched;  // the families' patterns, which hold their faces' character sets
     std::size_t _families = 0;  // the first faces are the families'
     int _emoji = -1;
     _FcFontSet* _fallbacks = nullptr;  // sorted once, when a character first needs it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include <hb.h>
 #include <unicode/ubidi.h>
@@ -66,17 +67,20 @@ struct Run {
 };
 
 struct Shaped {
-    struct Glyph {
-        int face;
-        std::uint32_t glyph;
-        double x;
-        double y;
-        double advance;
-        int cluster;
-    };
-    std::vector<Glyph> glyphs;
+    std::vector<PlacedGlyph> glyphs;
     double advance = 0;
 };
+
+// A position in device pixels as a whole pixel and the quarters of a pixel past it, as glyphs are drawn.
+std::pair<int, int> Quarters(double position) {
+    int whole = static_cast<int>(std::floor(position));
+    int quarters = static_cast<int>(std::lround((position - whole) * 4));
+    if (quarters == 4) {
+        ++whole;
+        quarters = 0;
+    }
+    return {whole, quarters};
+}
 
 // Bidi levels by ICU, faces by the family list, then each run shaped by HarfBuzz and put in visual order.
 Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
@@ -165,8 +169,8 @@ Shaped Shape(FontFaces& faces, const QString& line, double pixels) {
                 advance = (static_cast<double>(Advance26(own, size26, face.unitsPerEm)) +
                            std::round((position[g].x_advance - own) * scale * 64)) / 64;
             }
-            shaped.glyphs.push_back({run.face, info[g].codepoint, shaped.advance + position[g].x_offset * scale,
-                                     -position[g].y_offset * scale, advance, static_cast<int>(info[g].cluster)});
+            shaped.glyphs.push_back(
+                {run.face, info[g].codepoint, shaped.advance + position[g].x_offset * scale, -position[g].y_offset * scale});
             shaped.advance += advance;
         }
     }
@@ -238,8 +242,7 @@ TextEngine::Entry& TextEngine::Lookup(std::string_view text, double fontSize, do
             shaped = std::move(best);
         }
         entry.width = shaped.advance;
-        entry.glyphs.reserve(shaped.glyphs.size());
-        for (const auto& glyph : shaped.glyphs) entry.glyphs.push_back({glyph.face, glyph.glyph, glyph.x, glyph.y});
+        entry.glyphs = std::move(shaped.glyphs);
     }
     _glyphCount += entry.glyphs.size();
     _entries.push_front(std::move(entry));
@@ -279,14 +282,8 @@ const TextEngine::Picture& TextEngine::Drawn(const Entry& entry, const QColor& c
     {
         std::lock_guard lock(FontFaces::Mutex());
         FontFaces& faces = FontFaces::Get();
-        for (const Placed& glyph : entry.glyphs) {
-            const double pen = quarter / 4.0 + glyph.x * scale;
-            int whole = static_cast<int>(std::floor(pen));
-            int quarters = static_cast<int>(std::lround((pen - whole) * 4));
-            if (quarters == 4) {
-                ++whole;
-                quarters = 0;
-            }
+        for (const PlacedGlyph& glyph : entry.glyphs) {
+            const auto [whole, quarters] = Quarters(quarter / 4.0 + glyph.x * scale);
             if (whole > MaxPictureWidth) break;  // beyond any screen
             GlyphPicture picture = faces.Picture(glyph.face, glyph.glyph, entry.size * scale, quarters);
             if (picture.image.isNull()) continue;
@@ -320,6 +317,7 @@ const TextEngine::Picture& TextEngine::Drawn(const Entry& entry, const QColor& c
                 }
             }
         }
+        drawn.image.setDevicePixelRatio(scale);
     }
     _pictureBytes += static_cast<std::size_t>(drawn.image.sizeInBytes());
     _pictures.push_front(std::move(drawn));
@@ -346,26 +344,17 @@ void TextEngine::Draw(QPainter& painter, std::string_view text, double fontSize,
         // Rotated, stretched or enlarged far: drawn at the device's own ratio, and transformed as a picture.
         const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
         const Picture& drawn = Drawn(entry, colour, scale, 0);
-        QImage image = drawn.image;
-        image.setDevicePixelRatio(scale);
-        painter.drawImage(pen + QPointF(drawn.left / scale, drawn.top / scale), image);
+        painter.drawImage(pen + QPointF(drawn.left / scale, drawn.top / scale), drawn.image);
         return;
     }
     // On whole device pixels, the pen's fraction in quarters of a pixel as each glyph has it.
     const double scale = device.m11();
     const QPointF at = device.map(pen);
-    int x = static_cast<int>(std::floor(at.x()));
-    int quarter = static_cast<int>(std::lround((at.x() - x) * 4));
-    if (quarter == 4) {
-        ++x;
-        quarter = 0;
-    }
+    const auto [x, quarter] = Quarters(at.x());
     const int y = static_cast<int>(std::lround(at.y()));
     const Picture& drawn = Drawn(entry, colour, scale, quarter);
     if (drawn.image.isNull()) return;
-    QImage image = drawn.image;
-    image.setDevicePixelRatio(scale);
-    painter.drawImage(device.inverted().map(QPointF(x + drawn.left, y + drawn.top)), image);
+    painter.drawImage(device.inverted().map(QPointF(x + drawn.left, y + drawn.top)), drawn.image);
 }
 
 void TextEngine::Warm() {

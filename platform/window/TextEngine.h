@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include "platform/window/FontFaces.h"
 #include "platform/xaml/TextMeasurer.h"
 
 class QPainter;
@@ -42,22 +42,16 @@ public:
     std::size_t CachedGlyphs() const { return _glyphCount; }
 
 private:
-    // A glyph placed on the line, in pixels from the line's start on its baseline.
-    struct Placed {
-        int face = 0;
-        std::uint32_t glyph = 0;
-        double x = 0;
-        double y = 0;
-    };
     struct Entry {
         std::string key;
-        std::vector<Placed> glyphs;
+        std::vector<PlacedGlyph> glyphs;
         double size = 0;
         double width = 0;
         double height = 0;
         double ascent = 0;
     };
-    // A line drawn in one colour at one scale, `left` and `top` device pixels from its pen at the baseline.
+    // A line drawn in one colour at one scale (the image's device pixel ratio), `left` and `top` device pixels from
+    // its pen at the baseline.
     struct Picture {
         std::string key;
         QImage image;

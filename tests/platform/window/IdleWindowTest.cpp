@@ -1,5 +1,4 @@
 #include <chrono>
-#include <functional>
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
@@ -95,7 +94,7 @@ TEST_P(IdleWindowTest, AfterTheFirstBatchAnIdleWindowPaintsNothingForASecond) {
 }
 
 // Qt's own event loop, blocking while nothing comes, for a while: how often it was about to block.
-int BlockingLoop(std::chrono::milliseconds length, const std::function<bool()>& done = [] { return false; }) {
+int BlockingLoop(std::chrono::milliseconds length) {
     int blocks = 0;
     const auto connection = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
                                              [&] { ++blocks; });
@@ -103,11 +102,8 @@ int BlockingLoop(std::chrono::milliseconds length, const std::function<bool()>& 
     QTimer end;
     QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
     end.start(length);
-    QTimer check;  // the condition is looked at between blocks, as the window's own frames come
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) loop.quit();
-    });
-    check.start(std::chrono::milliseconds(10));
+    QTimer tick;  // a wake-up every 10 ms, as a timer of the page's would make
+    tick.start(std::chrono::milliseconds(10));
     loop.exec();
     QObject::disconnect(connection);
     return blocks;
@@ -116,7 +112,7 @@ int BlockingLoop(std::chrono::milliseconds length, const std::function<bool()>& 
 // A window with nothing to do leaves Qt's loop asleep between the wake-ups that come.
 TEST_F(WindowTest, AWaitingWindowLetsItsLoopSleep) {
     ASSERT_GT(Backend().FramesPainted(), 0u);
-    // Half a second of nothing: the end and the checks wake it, about 50 times; a loop that wakes itself blocks
+    // Half a second of nothing: the end and the ticks wake it, about 50 times; a loop that wakes itself blocks
     // thousands of times.
     EXPECT_LT(BlockingLoop(std::chrono::milliseconds(500)), 100);
 }
